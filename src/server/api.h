@@ -1,0 +1,67 @@
+// The handler contract of the API. A handler runs with the store lock held, may read and change
+// the document freely, never saves (the dispatcher does) and returns either a result or an
+// ApiErr. A failed POST leaves no trace: the dispatcher puts the document back as it was.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "store/codec.h"
+#include "store/err.h"
+#include "store/records.h"
+#include "store/store.h"
+
+namespace lorvika {
+
+struct App;
+
+// The result of a handler: an error, or a JSON value (empty: the dispatcher answers {"ok":true}).
+struct Hasil {
+  Err err;
+  Json val;
+  Hasil() = default;
+  Hasil(Json v) : val(std::move(v)) {}
+  Hasil(ApiErr e) : err(std::move(e)) {}
+  Hasil(Err e) : err(std::move(e)) {}
+};
+
+struct Ctx {
+  App& app;
+  Store& s;
+  const httplib::Request& r;
+  httplib::Response& w;
+  std::optional<User> u;  // the logged-in user, a copy taken when the request began
+  std::string b;          // the body of a POST
+
+  // Decodes the body into the handler's request record.
+  template <class T>
+  Err bind(T& out) const {
+    if (b.empty() || decode(b, out)) return gagal("Data yang dikirim tidak valid");
+    return std::nullopt;
+  }
+  // The acting user's display name for audit entries and stamps; "-" when none.
+  std::string oleh() const { return u ? u->nama : "-"; }
+};
+
+using HandlerFn = std::function<Hasil(Ctx&)>;
+
+struct Handler {
+  HandlerFn fn;
+  bool admin = false;
+  bool tanpaLogin = false;
+};
+
+using RouteTable = std::map<std::string, Handler>;
+
+// Writes a JSON answer: content type, Cache-Control no-store, the value and a line feed.
+void tulisJSON(httplib::Response& w, int status, const Json& v);
+void tulisError(httplib::Response& w, int status, const std::string& msg);
+
+// Largest accepted POST body, in bytes (40 MiB).
+constexpr size_t kBodyMaks = 41943040;
+
+}  // namespace lorvika
