@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "store/store.h"
 
@@ -17,5 +18,8 @@ void hitung(Store& s);
 
 // The deposit money held for the tenant; correct only after hitung().
 int64_t depositDipegang(const Store& s, int64_t penghuniId);
+
+// depositDipegang for every tenant, current and former, in one pass over the bills.
+std::unordered_map<int64_t, int64_t> depositSemua(const Store& s);
 
 }  // namespace lorvika

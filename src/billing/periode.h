@@ -1,8 +1,10 @@
 // Rent periods anchored on the check-in day, and the issuing pass that bills them ahead of time.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/store.h"
 
@@ -17,7 +19,15 @@ std::string periodeBerjalan(std::string_view masuk, int64_t siklus, std::string_
 // runs hitung() before reading balances.
 bool terbitkanSewa(Store& s);
 
-// Appends one rent bill for p covering mulai..sampai inclusive and returns it.
+// The items of p's rent bill for mulai..sampai (rent, then the monthly fees, each times the cycle)
+// and their sum in total; none when an amount or the sum does not fit 64 bits.
+std::optional<std::vector<Item>> itemSewa(const Store& s, const Penghuni& p,
+                                          const std::string& mulai, const std::string& sampai,
+                                          int64_t& total);
+
+// Appends one rent bill for p covering mulai..sampai inclusive and returns it (a reference into
+// the bill list, valid until the next append). A bill whose amounts do not fit is created without
+// items and with total 0; terbitkanSewa never creates one.
 Tagihan& buatTagihanSewa(Store& s, const Penghuni& p, const std::string& mulai,
                          const std::string& sampai);
 
