@@ -157,12 +157,13 @@ std::string salahTipe(std::string_view key, const char* want) {
   return "nilai \"" + std::string(key) + "\" harus berupa " + want;
 }
 
-Err urai(simdjson::dom::parser& p, std::string_view text, El& root) {
+Err urai(simdjson::dom::parser& p, std::string_view text, El& root, bool berpadding) {
   // Deep nesting is refused here; the document itself is at most five levels deep.
   constexpr size_t kMaxDepth = 64;
-  if (p.allocate(text.size() + 1, kMaxDepth) != simdjson::SUCCESS)
+  if ((p.capacity() < text.size() + 1 || p.max_depth() != kMaxDepth) &&
+      p.allocate(text.size() + 1, kMaxDepth) != simdjson::SUCCESS)
     return gagal("memori tidak cukup untuk membaca JSON");
-  auto r = p.parse(text.data(), text.size(), true);
+  auto r = p.parse(text.data(), text.size(), !berpadding);
   if (r.error() != simdjson::SUCCESS)
     return gagal(std::string("JSON tidak valid: ") + simdjson::error_message(r.error()));
   root = r.value_unsafe();
@@ -170,5 +171,10 @@ Err urai(simdjson::dom::parser& p, std::string_view text, El& root) {
 }
 
 }  // namespace detail
+
+simdjson::dom::parser& parserThread() {
+  static thread_local simdjson::dom::parser p;
+  return p;
+}
 
 }  // namespace lorvika

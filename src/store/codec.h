@@ -11,7 +11,9 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <charconv>
+#include <utility>
 #include <concepts>
 #include <cstdint>
 #include <map>
@@ -158,16 +160,30 @@ std::string salahTipe(std::string_view key, const char* want);
 template <class T>
 Err baca(El e, T& out, std::string_view key);
 
+// Reads field I of record R: one function per field, so a key is dispatched with one indirect
+// call instead of a walk over the field list.
+template <class R, size_t I>
+Err bacaField(El e, R& r) {
+  constexpr auto f = std::get<I>(R::fields());
+  return baca(e, r.*(f.ptr), f.key);
+}
+
+template <class R, size_t... I>
+constexpr auto tabelBaca(std::index_sequence<I...>) {
+  return std::array<Err (*)(El, R&), sizeof...(I)>{&bacaField<R, I>...};
+}
+
+// Keys absent from the text leave the members of out as they were (callers pass fresh records).
 template <class R>
 Err bacaRecord(El e, R& out) {
   simdjson::dom::object obj;
   if (e.get(obj) != simdjson::SUCCESS) return gagal(salahTipe("", "objek"));
   constexpr size_t n = std::tuple_size_v<decltype(R::fields())>;
-  static const auto keys = std::apply(
+  static constexpr auto keys = std::apply(
       [](const auto&... f) { return std::array<std::string_view, n>{std::string_view(f.key)...}; },
       R::fields());
+  static constexpr auto pembaca = tabelBaca<R>(std::make_index_sequence<n>{});
   size_t cursor = 0;  // files and clients usually send keys in declaration order
-  Err err;
   for (auto [k, v] : obj) {
     size_t idx = n;
     if (cursor < n && keys[cursor] == k) {
@@ -181,35 +197,31 @@ Err bacaRecord(El e, R& out) {
     }
     if (idx == n) continue;  // unknown key
     cursor = idx + 1;
-    std::apply(
-        [&](const auto&... f) {
-          size_t i = 0;
-          ((i++ == idx ? (void)(err = baca(v, out.*(f.ptr), f.key)) : (void)0), ...);
-        },
-        R::fields());
-    if (err) return err;
+    if (Err err = pembaca[idx](v, out)) return err;
   }
   return std::nullopt;
 }
 
 template <class T>
 Err baca(El e, T& out, std::string_view key) {
-  if (e.is_null()) {
-    out = T{};
-    return std::nullopt;
-  }
   if constexpr (std::is_same_v<T, bool>) {
-    if (e.get(out) != simdjson::SUCCESS) return gagal(salahTipe(key, "boolean"));
+    if (e.get(out) == simdjson::SUCCESS) return std::nullopt;
+    if (!e.is_null()) return gagal(salahTipe(key, "boolean"));
+    out = false;
   } else if constexpr (std::is_same_v<T, int64_t>) {
-    if (e.is_int64()) {
-      out = int64_t(e);
-    } else {
-      return gagal(salahTipe(key, "bilangan bulat 64-bit"));
-    }
+    if (e.get(out) == simdjson::SUCCESS) return std::nullopt;
+    if (!e.is_null()) return gagal(salahTipe(key, "bilangan bulat 64-bit"));
+    out = 0;
   } else if constexpr (std::is_same_v<T, std::string>) {
     std::string_view sv;
-    if (e.get(sv) != simdjson::SUCCESS) return gagal(salahTipe(key, "teks"));
-    out.assign(sv);
+    if (e.get(sv) == simdjson::SUCCESS) {
+      out.assign(sv);
+      return std::nullopt;
+    }
+    if (!e.is_null()) return gagal(salahTipe(key, "teks"));
+    out.clear();
+  } else if (e.is_null()) {
+    out = T{};
   } else if constexpr (IsOptional<T>::value) {
     out.emplace();
     return baca(e, *out, key);
@@ -235,23 +247,38 @@ Err baca(El e, T& out, std::string_view key) {
     static_assert(Record<T>, "type has no JSON form");
     simdjson::dom::object obj;
     if (e.get(obj) != simdjson::SUCCESS) return gagal(salahTipe(key, "objek"));
-    out = T{};
     return bacaRecord(e, out);
   }
   return std::nullopt;
 }
 
-// Parses text into a DOM; the parser must outlive the element.
-Err urai(simdjson::dom::parser& p, std::string_view text, El& root);
+// Parses text into a DOM; the parser must outlive the element. `berpadding`: at least
+// SIMDJSON_PADDING bytes past the end of text are readable, so the parser need not copy it.
+Err urai(simdjson::dom::parser& p, std::string_view text, El& root, bool berpadding);
 
 }  // namespace detail
+
+// The calling thread's parser. Reusing it keeps its buffers mapped between documents; it holds
+// memory in proportion to the largest text this thread has read.
+simdjson::dom::parser& parserThread();
 
 // Decodes text into out. On error out is left in an unspecified but valid state.
 template <class T>
 Err decode(std::string_view text, T& out) {
-  simdjson::dom::parser p;
+  auto& p = parserThread();
   detail::El root;
-  if (auto err = detail::urai(p, text, root)) return err;
+  if (auto err = detail::urai(p, text, root, false)) return err;
+  return detail::baca(root, out, "");
+}
+
+// The same for a large text held in a string: room for the parser's padding is reserved in the
+// string itself, which spares a copy of the whole text.
+template <class T>
+Err decode(std::string& text, T& out) {
+  text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  auto& p = parserThread();
+  detail::El root;
+  if (auto err = detail::urai(p, text, root, true)) return err;
   return detail::baca(root, out, "");
 }
 

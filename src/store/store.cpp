@@ -74,13 +74,18 @@ std::string namaPC() {
   return h.empty() ? "komputer" : h;
 }
 
-std::string encodeData(const Data& d) {
+void encodeData(const Data& d, std::string& out) {
   // Reserve from the previous size so a large document is encoded without regrowing.
   static thread_local size_t last = 1 << 16;
-  std::string out;
+  out.clear();
   out.reserve(last + last / 8);
   tulis(out, d);
   last = out.size();
+}
+
+std::string encodeData(const Data& d) {
+  std::string out;
+  encodeData(d, out);
   return out;
 }
 
@@ -119,12 +124,12 @@ Err Store::save() {
   ++m.rev;
   m.diubah = rfc3339Now();
   m.pc = namaPC();
-  std::string bytes = encodeData(*D);
-  if (auto e = platform::tulisAwet(path("data.json"), bytes)) return e;
+  encodeData(*D, buf);
+  if (auto e = platform::tulisAwet(path("data.json"), buf)) return e;
   std::string hari = today();
   if (hari != lastDay) {
     lastDay = hari;
-    backupBytes(bytes, "harian");
+    backupBytes(buf, "harian");
   }
   return std::nullopt;
 }

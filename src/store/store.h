@@ -22,6 +22,9 @@ struct Store {
   std::unique_ptr<Data> D;
   int64_t v = 0;        // change counter published to browsers
   std::string lastDay;  // day of the last daily copy
+  // The encoded document of the last save. Kept between saves so its pages stay mapped: a fresh
+  // buffer of tens of megabytes would page-fault on every save.
+  std::string buf;
 
   void fix();
   int64_t id();
@@ -38,7 +41,8 @@ struct Store {
 // Opens (or prepares a new) document in dir. A damaged data.json is refused and left untouched.
 Err OpenStore(const std::string& dir, std::unique_ptr<Store>& out);
 
-// Encodes the document as written to data.json.
+// Encodes the document as written to data.json (into out, replacing its content).
+void encodeData(const Data& d, std::string& out);
 std::string encodeData(const Data& d);
 
 }  // namespace lorvika
