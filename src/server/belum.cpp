@@ -40,19 +40,12 @@ Hasil apiKeluhanStatus(Ctx&) { return belumAda(); }
 void layaniBackup(App&, const httplib::Request&, httplib::Response& res) {
   tulisError(res, 501, "Fitur ini belum tersedia");
 }
-void layaniGDrive(App&, const httplib::Request&, httplib::Response& res, const httplib::ContentReader*) {
-  tulisError(res, 501, "Fitur ini belum tersedia");
-}
 void layaniNotifHP(App&, const httplib::Request&, httplib::Response& res) {
-  tulisError(res, 501, "Fitur ini belum tersedia");
-}
-void layaniOAuth(App&, const httplib::Request&, httplib::Response& res) {
   tulisError(res, 501, "Fitur ini belum tersedia");
 }
 void layaniImg(App&, const httplib::Request&, httplib::Response& res) {
   res.status = 404;
   res.set_content("404 page not found\n", "text/plain; charset=utf-8");
 }
-void mulaiDrive(App&) {}
 
 }  // namespace lorvika
