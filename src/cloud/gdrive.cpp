@@ -159,7 +159,9 @@ void gDrive::mulaiWorker() {
 
 namespace {
 std::mutex gGDMu;
-std::shared_ptr<gDrive> gGD;
+// Never destroyed: at process exit the worker may still be running and must not be joined
+// after the store it reads has gone. Tests stop it explicitly with hentikanGDrive.
+std::shared_ptr<gDrive>& gGD = *new std::shared_ptr<gDrive>();
 }  // namespace
 
 std::shared_ptr<gDrive> mulaiGDrive(Store& s, int port, bool denganWorker) {

@@ -293,7 +293,7 @@ void layaniGDrive(App& app, const httplib::Request& req, httplib::Response& res,
     u = userDari(*app.s->D, req);
   }
   auto tolak = [&](int code, const char* msg) {
-    if (post && reader) res.set_header("Connection", "close");  // the body stays unread
+    if (reader) res.set_header("Connection", "close");  // the body stays unread
     tulisError(res, code, msg);
   };
   if (!u) return tolak(401, "Silakan masuk lagi");
