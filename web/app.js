@@ -1362,7 +1362,7 @@ function vTunggakan() {
   const list = daftarTunggakan();
   const total = list.reduce((s, x) => s + x.jumlah, 0);
   const rows = potong('tg1', list).map(x => `<tr><td><b>${esc(x.p.nama)}</b><small class="blok">${x.keluar ? 'sudah keluar' : esc(x.p.wa || '-')}</small></td>` +
-    `<td>${esc(namaKamar(x.p.kamarId))}</td><td>${x.bills.map(b => `<div>${esc(labelTagihan(b))}</div>`).join('')}</td>` +
+    `<td>${esc(namaKamar(x.p.kamarId))}</td><td class="isi">${x.bills.map(b => `<div>${esc(labelTagihan(b))}</div>`).join('')}</td>` +
     `<td class="nowrap">${esc(telatSejak(x.r))}</td><td class="kanan uangnya merah">${rp(x.jumlah)}</td>` +
     `<td class="aksi-sel"><button type="button" class="btn kecil" data-act="wa" data-id="${x.p.id}">Tagih WA</button>` +
     `<button type="button" class="btn kecil utama" data-act="bayar-pilih" data-id="${x.p.id}">Bayar</button></td></tr>`).join('');
@@ -1403,10 +1403,10 @@ function vSemuaTagihan() {
   const list = daftarTagihan();
   const rows = potong('tg2', list).map(b => {
     const p = penghuni(b.penghuniId), batal = b.status === 'batal', buka = !batal && b.sisa > 0;
-    return `<tr${batal ? ' class="redup"' : ''}><td class="nowrap">${esc(b.no)}</td><td>${esc(p ? p.nama : '-')}</td><td>${esc(namaKamar(b.kamarId))}</td>` +
-      `<td>${esc(labelTagihan(b))}${b.denda > 0 ? `<small class="blok merah">+ denda ${rp(b.denda)}</small>` : ''}</td>` +
-      `<td class="nowrap">${esc(tgl(b.jatuhTempo))}</td><td class="kanan uangnya">${batal ? `<s>${rp(b.total)}</s>` : rp(b.total)}</td>` +
-      `<td class="kanan uangnya">${rp(b.sisa)}</td><td>${tagStatus(b)}</td>` +
+    return `<tr${batal ? ' class="redup"' : ''}><td class="nowrap">${esc(b.no)}</td><td>${esc(p ? p.nama : '-')}<small class="blok">Kamar ${esc(namaKamar(b.kamarId))}</small></td>` +
+      `<td class="isi">${esc(labelTagihan(b))}${b.denda > 0 ? `<small class="blok merah">+ denda ${rp(b.denda)}</small>` : ''}</td>` +
+      `<td class="nowrap">${esc(tgl(b.jatuhTempo))}<span class="blok">${tagStatus(b)}</span></td><td class="kanan uangnya">${batal ? `<s>${rp(b.total)}</s>` : rp(b.total)}</td>` +
+      `<td class="kanan uangnya">${rp(b.sisa)}</td>` +
       `<td class="aksi-sel"><button type="button" class="btn kecil" data-act="tg-lihat" data-id="${b.id}">Lihat</button>` +
       (buka ? `<button type="button" class="btn kecil utama" data-act="bayar-pilih" data-id="${b.penghuniId}">Bayar</button>` +
         `<button type="button" class="btn kecil" data-act="wa" data-id="${b.penghuniId}">WA</button>` : '') + '</td></tr>';
@@ -1419,7 +1419,7 @@ function vSemuaTagihan() {
     `<input id="tg-q2" type="search" data-ui="tg.q2" value="${esc(nilaiUI('tg.q2', ''))}" placeholder="Penghuni, kamar, no. tagihan" autocomplete="off"></span></label>` +
     `<button type="button" class="btn" data-act="x-tagihan">Unduh Excel</button></div>` +
     (list.length
-      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Penghuni</th><th>Kamar</th><th>Tagihan</th><th>Jatuh tempo</th><th class="kanan">Total</th><th class="kanan">Sisa</th><th>Status</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('tg2', list.length)}`
+      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Penghuni</th><th>Tagihan</th><th>Jatuh tempo</th><th class="kanan">Total</th><th class="kanan">Sisa</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('tg2', list.length)}`
       : kosong('tagihan', 'Tidak ada tagihan yang cocok.'));
 }
 
@@ -1645,8 +1645,8 @@ function vPengingat() {
   const rows = potong('ing', list).map(g => {
     const p = g.p, ada = !!waNum(p.wa);
     const items = g.items.map(it => `<div>${esc(it.label)}${it.tgl !== g.tgl ? ` <small class="muted">(${esc(tgl(it.tgl))})</small>` : ''}${it.belumTerbit ? ' ' + tag('belum terbit', 'biru') : ''}</div>`).join('');
-    return `<tr><td><b>${esc(p.nama)}</b><small class="blok${ada ? '' : ' merah'}">${ada ? esc(p.wa) : 'WA belum diisi'}</small></td>` +
-      `<td>${esc(namaKamar(p.kamarId))}</td><td>${items}</td>` +
+    return `<tr><td><b>${esc(p.nama)}</b><small class="blok">Kamar ${esc(namaKamar(p.kamarId))}</small><small class="blok${ada ? '' : ' merah'}">${ada ? esc(p.wa) : 'WA belum diisi'}</small></td>` +
+      `<td class="isi">${items}</td>` +
       `<td class="nowrap">${esc(tgl(g.tgl))}<small class="blok">${esc(hariLagi(g.tgl))}</small></td>` +
       `<td class="kanan uangnya">${rp(g.jumlah)}</td>` +
       `<td>${g.diingat ? tag('diingatkan ' + tgl(g.tglIngat), 'hijau') : tag('belum diingatkan', 'kuning')}</td>` +
@@ -1665,7 +1665,7 @@ function vPengingat() {
     `<input id="ing-q" type="search" data-ui="ing.q" value="${esc(nilaiUI('ing.q', ''))}" placeholder="Nama atau kamar" autocomplete="off"></span></label></div>` +
     `<div class="ringkas"><span><b>${antre}</b> belum diingatkan</span><span><b>${tanpaNo}</b> tanpa nomor WA</span></div>` +
     (list.length
-      ? `<div class="scroll"><table><thead><tr><th>Penghuni</th><th>Kamar</th><th>Tagihan</th><th>Jatuh tempo</th><th class="kanan">Jumlah</th><th>Status</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('ing', list.length)}`
+      ? `<div class="scroll"><table><thead><tr><th>Penghuni</th><th>Tagihan</th><th>Jatuh tempo</th><th class="kanan">Jumlah</th><th>Status</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('ing', list.length)}`
       : kosong('kalender', 'Tidak ada tagihan yang jatuh tempo pada pilihan ini.')) +
     `</section>`;
 }
@@ -1793,10 +1793,10 @@ function vRiwayat() {
   const rows = potong('rw', list).map(p => {
     const ph = penghuni(p.penghuniId);
     const bisaBatal = adm() && !p.batal && !METODE_INTERNAL.includes(p.metode);
-    return `<tr${p.batal ? ' class="redup"' : ''}><td class="nowrap">${esc(p.no)}${p.batal ? ' ' + tag('batal', 'merah') : ''}</td><td class="nowrap">${esc(tgl(p.tgl))}</td>` +
+    return `<tr${p.batal ? ' class="redup"' : ''}><td class="nowrap">${esc(p.no)}${p.batal ? `<span class="blok">${tag('batal', 'merah')}</span>` : ''}</td><td class="nowrap">${esc(tgl(p.tgl))}</td>` +
       `<td><b>${esc(ph ? ph.nama : '-')}</b><small class="blok">Kamar ${esc(kamarBayar(p))}</small></td>` +
-      `<td>${(p.items || []).map(it => `<div>${esc(labelItem(it))}</div>`).join('')}</td>` +
-      `<td class="kanan uangnya">${p.batal ? `<s>${rp(p.total)}</s>` : rp(p.total)}</td><td>${esc(p.metode)}</td><td>${esc(p.userNama || '-')}</td>` +
+      `<td class="isi">${(p.items || []).map(it => `<div>${esc(labelItem(it))}</div>`).join('')}</td>` +
+      `<td class="kanan uangnya">${p.batal ? `<s>${rp(p.total)}</s>` : rp(p.total)}</td><td>${esc(p.metode)}<small class="blok">${esc(p.userNama || '-')}</small></td>` +
       `<td class="aksi-sel"><button type="button" class="btn kecil" data-act="kw" data-id="${p.id}">Lihat</button>` +
       (bisaBatal ? `<button type="button" class="btn kecil bahaya" data-act="batal" data-id="${p.id}">Batalkan</button>` : '') + '</td></tr>';
   }).join('');
@@ -1808,7 +1808,7 @@ function vRiwayat() {
     `<label class="fld cari" for="rw-q"><span class="fld-label">Cari</span><span class="input-ikon">${ic('cari')}` +
     `<input id="rw-q" type="search" data-ui="rw.q" value="${esc(nilaiUI('rw.q', ''))}" placeholder="No., penghuni, petugas, kamar" autocomplete="off"></span></label></div>` +
     (list.length
-      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Tanggal</th><th>Penghuni</th><th>Untuk</th><th class="kanan">Jumlah</th><th>Metode</th><th>Petugas</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('rw', list.length)}`
+      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Tanggal</th><th>Penghuni</th><th>Untuk</th><th class="kanan">Jumlah</th><th>Metode · petugas</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('rw', list.length)}`
       : kosong('kuitansi', 'Belum ada kuitansi pada rentang tanggal ini.')) +
     `</section>`;
 }
