@@ -25,7 +25,9 @@ namespace lorvika {
 // all; less when less is open). Bills of kind `jenis` first, then the others; within each group
 // earlier due date first, document order on ties; each bill principal first, then its fee. Runs
 // hitung() first, and freezes the fee of every bill whose principal it completes at today's fee.
-std::vector<PayItem> alokasi(Store& s, int64_t penghuniId, int64_t jumlah, std::string_view jenis);
+// Bills of kind `kecuali` (when not empty) are passed over as if they were settled.
+std::vector<PayItem> alokasi(Store& s, int64_t penghuniId, int64_t jumlah, std::string_view jenis,
+                             std::string_view kecuali = {});
 
 Hasil apiPayment(Ctx& c);
 Hasil apiPaymentVoid(Ctx& c);

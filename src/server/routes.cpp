@@ -2,6 +2,12 @@
 #include "server/akun.h"
 #include "server/app.h"
 #include "server/belum.h"
+#include "billing/bayar.h"
+#include "billing/tagihan.h"
+#include "tenants/impor.h"
+#include "tenants/kamar.h"
+#include "tenants/keluar.h"
+#include "tenants/penghuni.h"
 
 namespace lorvika {
 
