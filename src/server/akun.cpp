@@ -150,6 +150,7 @@ Hasil apiUser(Ctx& c) {
   User& t = users[idx];
   if (c.u && t.id == c.u->id && !(q.aktif && q.role == "admin"))
     return gagal("Tidak bisa menonaktifkan atau menurunkan peran akun sendiri");
+  const std::string namaLama = t.username;
   t.nama = trim(q.nama);
   t.username = q.username;
   t.role = q.role;
@@ -161,6 +162,9 @@ Hasil apiUser(Ctx& c) {
   bool adaAdmin = std::any_of(users.begin(), users.end(),
                               [](const User& u) { return u.role == "admin" && u.aktif; });
   if (!adaAdmin) return gagal("Harus ada minimal satu admin aktif");
+  // Sessions are bound to the account's name as well as its id; a rename must not log it out.
+  // Done last: nothing after this point can roll the rename back.
+  if (!namaLama.empty() && namaLama != t.username) gantiNamaSesi(t.id, namaLama, t.username);
   c.s.audit(c.oleh(), "Menyimpan pengguna " + t.username);
   return {};
 }

@@ -113,6 +113,12 @@ void hapusSesi(const std::string& token) {
   gSesi.erase(token);
 }
 
+void gantiNamaSesi(int64_t id, const std::string& lama, const std::string& baru) {
+  std::lock_guard<std::mutex> lk(gSesiMu);
+  for (auto& [token, s] : gSesi)
+    if (s.userId == id && s.username == lama) s.username = baru;
+}
+
 void hapusSemuaSesi() {
   std::lock_guard<std::mutex> lk(gSesiMu);
   gSesi.clear();

@@ -25,6 +25,9 @@ void masukkan(Ctx& c, const User& u);
 // (a restore) cannot hand that account to an old session.
 std::optional<User> userDari(const Data& d, const httplib::Request& r);
 void hapusSesi(const std::string& token);
+// Follows a rename of account id from `lama` to `baru`, so its open sessions stay valid. Sessions
+// that were opened under another name (another account with a reused id) stay dead.
+void gantiNamaSesi(int64_t id, const std::string& lama, const std::string& baru);
 void hapusSemuaSesi();
 std::string cookieSesi(const httplib::Request& r);  // the first "lorvika_sesi" value, or ""
 
