@@ -1403,8 +1403,9 @@ function vSemuaTagihan() {
   const list = daftarTagihan();
   const rows = potong('tg2', list).map(b => {
     const p = penghuni(b.penghuniId), batal = b.status === 'batal', buka = !batal && b.sisa > 0;
-    return `<tr${batal ? ' class="redup"' : ''}><td class="nowrap">${esc(b.no)}</td><td>${esc(p ? p.nama : '-')}<small class="blok">Kamar ${esc(namaKamar(b.kamarId))}</small></td>` +
-      `<td class="isi">${esc(labelTagihan(b))}${b.denda > 0 ? `<small class="blok merah">+ denda ${rp(b.denda)}</small>` : ''}</td>` +
+    return `<tr${batal ? ' class="redup"' : ''}><td class="isi">${esc(labelTagihan(b))}<small class="blok">${esc(b.no)}</small>` +
+      `${b.denda > 0 ? `<small class="blok merah">+ denda ${rp(b.denda)}</small>` : ''}</td>` +
+      `<td>${esc(p ? p.nama : '-')}<small class="blok">Kamar ${esc(namaKamar(b.kamarId))}</small></td>` +
       `<td class="nowrap">${esc(tgl(b.jatuhTempo))}<span class="blok">${tagStatus(b)}</span></td><td class="kanan uangnya">${batal ? `<s>${rp(b.total)}</s>` : rp(b.total)}</td>` +
       `<td class="kanan uangnya">${rp(b.sisa)}</td>` +
       `<td class="aksi-sel"><button type="button" class="btn kecil" data-act="tg-lihat" data-id="${b.id}">Lihat</button>` +
@@ -1419,7 +1420,7 @@ function vSemuaTagihan() {
     `<input id="tg-q2" type="search" data-ui="tg.q2" value="${esc(nilaiUI('tg.q2', ''))}" placeholder="Penghuni, kamar, no. tagihan" autocomplete="off"></span></label>` +
     `<button type="button" class="btn" data-act="x-tagihan">Unduh Excel</button></div>` +
     (list.length
-      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Penghuni</th><th>Tagihan</th><th>Jatuh tempo</th><th class="kanan">Total</th><th class="kanan">Sisa</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('tg2', list.length)}`
+      ? `<div class="scroll"><table><thead><tr><th>Tagihan · no.</th><th>Penghuni</th><th>Jatuh tempo</th><th class="kanan">Total</th><th class="kanan">Sisa</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('tg2', list.length)}`
       : kosong('tagihan', 'Tidak ada tagihan yang cocok.'));
 }
 
@@ -1793,7 +1794,7 @@ function vRiwayat() {
   const rows = potong('rw', list).map(p => {
     const ph = penghuni(p.penghuniId);
     const bisaBatal = adm() && !p.batal && !METODE_INTERNAL.includes(p.metode);
-    return `<tr${p.batal ? ' class="redup"' : ''}><td class="nowrap">${esc(p.no)}${p.batal ? `<span class="blok">${tag('batal', 'merah')}</span>` : ''}</td><td class="nowrap">${esc(tgl(p.tgl))}</td>` +
+    return `<tr${p.batal ? ' class="redup"' : ''}><td class="nowrap">${esc(p.no)}<small class="blok">${esc(tgl(p.tgl))}</small>${p.batal ? `<span class="blok">${tag('batal', 'merah')}</span>` : ''}</td>` +
       `<td><b>${esc(ph ? ph.nama : '-')}</b><small class="blok">Kamar ${esc(kamarBayar(p))}</small></td>` +
       `<td class="isi">${(p.items || []).map(it => `<div>${esc(labelItem(it))}</div>`).join('')}</td>` +
       `<td class="kanan uangnya">${p.batal ? `<s>${rp(p.total)}</s>` : rp(p.total)}</td><td>${esc(p.metode)}<small class="blok">${esc(p.userNama || '-')}</small></td>` +
@@ -1808,7 +1809,7 @@ function vRiwayat() {
     `<label class="fld cari" for="rw-q"><span class="fld-label">Cari</span><span class="input-ikon">${ic('cari')}` +
     `<input id="rw-q" type="search" data-ui="rw.q" value="${esc(nilaiUI('rw.q', ''))}" placeholder="No., penghuni, petugas, kamar" autocomplete="off"></span></label></div>` +
     (list.length
-      ? `<div class="scroll"><table><thead><tr><th>No</th><th>Tanggal</th><th>Penghuni</th><th>Untuk</th><th class="kanan">Jumlah</th><th>Metode · petugas</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('rw', list.length)}`
+      ? `<div class="scroll"><table><thead><tr><th>No · tanggal</th><th>Penghuni</th><th>Untuk</th><th class="kanan">Jumlah</th><th>Metode · petugas</th><th></th></tr></thead><tbody>${rows}</tbody></table></div>${lebih('rw', list.length)}`
       : kosong('kuitansi', 'Belum ada kuitansi pada rentang tanggal ini.')) +
     `</section>`;
 }

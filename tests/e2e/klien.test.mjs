@@ -63,6 +63,7 @@ describe('web client', { timeout: 900000 }, () => {
     assert.deepEqual(st.biaya.map(b => [b.nama, b.tarif, b.bulanan]), [['Laundry', 30000, false]]);
     assert.equal(await p.evaluate(() => document.body.dataset.tema), 'hijau');
     await p.getByText('Catatan aktivitas (200 terakhir)').waitFor();
+    await p.evaluate(() => window.scrollTo(0, 0));
     await foto(p, 'desktop-pengaturan');
     ids.tipe = st.tipe[0].id;
     ids.hari = st.hariIni;
@@ -149,6 +150,16 @@ describe('web client', { timeout: 900000 }, () => {
     // The first browser did nothing: the 8-second poll brings the new bill in.
     await p.locator('#main').getByText('Laundry, Galon air').waitFor({ timeout: LAMA });
     await foto(p, 'desktop-tagihan');
+
+    // A user busy in a dialog is left alone: a change elsewhere waits until the dialog closes.
+    await p.getByRole('button', { name: '+ Tagihan tambahan' }).click();
+    await p.locator('#dlg').getByLabel('Rincian').first().fill('Sedang diketik');
+    await api(p, 'tagihan', { penghuniId: ids.siti, jatuhTempo: ids.hari, ket: '', items: [{ nama: 'Token listrik', jumlah: 100000 }] });
+    await p.waitForTimeout(9000); // longer than one poll period; nothing may happen meanwhile
+    assert.equal(await p.locator('#dlg').getByLabel('Rincian').first().inputValue(), 'Sedang diketik');
+    assert.equal(await p.locator('#main').getByText('Token listrik').count(), 0);
+    await p.keyboard.press('Escape');
+    await p.locator('#main').getByText('Token listrik').waitFor({ timeout: LAMA });
   });
 
   test('a staff user sees no settings entry and returns to the login once deactivated', T, async () => {
@@ -233,7 +244,7 @@ describe('web client', { timeout: 900000 }, () => {
       }
       await keHalaman(q, 'Riwayat Kuitansi');
       const sel = q.locator('#main tbody tr').first().locator('td').nth(1);
-      assert.equal(await sel.getAttribute('data-label'), 'Tanggal');
+      assert.equal(await sel.getAttribute('data-label'), 'Penghuni');
       assert.equal(await q.evaluate(() => getComputedStyle(document.querySelector('#main thead')).display), 'none');
       // The header action of the bills page opens the extra bill form.
       await keHalaman(q, 'Tagihan & Tunggakan');
@@ -297,6 +308,16 @@ describe('web client', { timeout: 900000 }, () => {
     await p.locator('#main tbody tr').filter({ hasText: 'onerror' }).getByText(NAKAL).waitFor();
     await bersih('the receipt history');
     await foto(p, 'desktop-riwayat');
+
+    // At 1280 pixels every page fits: no sideways scrolling of the page or of a table.
+    for (const label of ['Dashboard', 'Terima Pembayaran', 'Tagihan & Tunggakan', 'Pengingat Jatuh Tempo', 'Riwayat Kuitansi', 'Pengaturan']) {
+      await keHalaman(p, label);
+      if (label === 'Tagihan & Tunggakan') {
+        assert.equal(await tanpaGeserSamping(p), true, label);
+        await p.getByRole('tab', { name: 'Semua tagihan' }).click();
+      }
+      assert.equal(await tanpaGeserSamping(p), true, label + ' scrolls sideways');
+    }
     assert.deepEqual(p.galat, []);
   });
 
