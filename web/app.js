@@ -153,7 +153,6 @@ function aktif() { return S.penghuni.filter(p => p.status === 'aktif'); }
 function penghuniDi(kamarId) { return IDX.diKamar.get(kamarId); }
 function sah() { return S.payments.filter(p => !p.batal); }
 function adm() { return !!(S && S.user && S.user.role === 'admin'); }
-function settings() { return S.settings; }
 
 function hitungRing() {
   const m = new Map();

@@ -321,6 +321,35 @@ describe('web client', { timeout: 900000 }, () => {
     assert.deepEqual(p.galat, []);
   });
 
+  test('the bill dialog voids an unpaid bill, and the sending run reminds tenants one by one', T, async () => {
+    const p = A.page;
+    await keHalaman(p, 'Tagihan & Tunggakan');
+    await p.getByRole('tab', { name: 'Semua tagihan' }).click();
+    await p.getByLabel('Status').selectOption('buka');
+    await p.locator('#main tbody tr').filter({ hasText: 'Token listrik' }).getByRole('button', { name: 'Lihat' }).click();
+    const d = p.locator('#dlg');
+    await d.getByText('Token listrik').first().waitFor();
+    jawab(p, 'dobel');
+    await d.getByRole('button', { name: 'Batalkan tagihan' }).click();
+    await toast(p, 'Tagihan dibatalkan');
+    let st = await api(p, 'state');
+    assert.equal(st.tagihan.find(b => b.items[0].nama === 'Token listrik').batal.alasan, 'dobel');
+
+    await keHalaman(p, 'Pengingat Jatuh Tempo');
+    await p.getByRole('button', { name: 'Hari ini', exact: true }).click();
+    await p.getByLabel('Tampilkan').selectOption('belum');
+    await p.locator('#main tbody tr').filter({ hasText: 'Siti Rahma' }).waitFor();
+    await p.getByRole('button', { name: 'Kirim pengingat berurutan (1)' }).click();
+    await d.getByRole('heading', { name: 'Pengingat 1 dari 1: Siti Rahma' }).waitFor();
+    assert.match(await d.locator('textarea').inputValue(), /akan jatuh tempo hari ini, /);
+    await d.getByRole('button', { name: 'Buka WhatsApp & lanjut' }).click();
+    await toast(p, 'Selesai: 1 pengingat dikirim');
+    assert.match((await p.evaluate(() => window.__dibuka)).at(-1), /^https:\/\/wa\.me\/6281234567890\?text=Halo%20Siti/);
+    st = await api(p, 'state');
+    assert.equal(st.ingat[ids.siti + '|' + st.hariIni], st.hariIni);
+    await p.getByText('Tidak ada tagihan yang jatuh tempo pada pilihan ini.').waitFor();
+  });
+
   test('the Excel exports carry the columns of their tables', T, async () => {
     const p = A.page;
     const unduh = async (klik, nama) => {
