@@ -10,16 +10,5 @@ Hasil apiStatus(Ctx& c);
 Hasil apiState(Ctx& c);
 Hasil apiSettings(Ctx& c);
 Hasil apiRestore(Ctx& c);
-Hasil apiKas(Ctx& c);
-Hasil apiKasVoid(Ctx& c);
-Hasil apiKasAtur(Ctx& c);
-Hasil apiMeter(Ctx& c);
-Hasil apiMeterHapus(Ctx& c);
-Hasil apiMeterAtur(Ctx& c);
-Hasil apiBooking(Ctx& c);
-Hasil apiBookingStatus(Ctx& c);
-Hasil apiBookingJadi(Ctx& c);
-Hasil apiKeluhan(Ctx& c);
-Hasil apiKeluhanStatus(Ctx& c);
 
 }  // namespace lorvika
