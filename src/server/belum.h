@@ -6,9 +6,4 @@
 
 namespace lorvika {
 
-Hasil apiStatus(Ctx& c);
-Hasil apiState(Ctx& c);
-Hasil apiSettings(Ctx& c);
-Hasil apiRestore(Ctx& c);
-
 }  // namespace lorvika
