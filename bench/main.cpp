@@ -11,7 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include <thread>
+
 #include "besar.h"
+#include "billing/hitung.h"
+#include "server/app.h"
+#include "server/sesi.h"
 #include "platform/platform.h"
 #include "store/codec.h"
 #include "store/store.h"
@@ -116,6 +121,43 @@ int main(int argc, char** argv) {
       },
       true);
   baris("save (encode + durable)", save, lantai, "fsync write + rename", "ratio <= 1.5");
+
+  double h = ukur(n, [&] { hitung(*s); });
+  std::printf("%-28s %9.2f ms   target <= 5 ms\n", "hitung", h);
+
+  // A full GET /api/state over loopback HTTP, against one encode of the document (both wall time).
+  User& u = s->D->users[0];
+  u.hash = hashSandi(u.salt, "rahasia1");
+  App app;
+  app.s = s.get();
+  app.api = ruteApi();
+  httplib::Server svr;
+  pasangServer(svr, app);
+  int port = svr.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { svr.listen_after_bind(); });
+  while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  httplib::Client cli("127.0.0.1", port);
+  auto login = cli.Post("/api/login", R"({"username":"admin","password":"rahasia1"})", "application/json");
+  std::string cookie = login ? login->get_header_value("Set-Cookie") : "";
+  cookie = cookie.substr(0, cookie.find(';'));
+  size_t besar = 0;
+  // The first read issues the rent bills that came due since the generated years; not timed.
+  if (auto r = cli.Get("/api/state", {{"Cookie", cookie}}); !r || r->status != 200) std::abort();
+  double state = ukur(
+      n, [&] {
+        auto r = cli.Get("/api/state", {{"Cookie", cookie}});
+        if (!r || r->status != 200) std::abort();
+        besar = r->body.size();
+      },
+      true);
+  double encDinding = ukur(n, [&] { encodeData(*s->D, out); }, true);
+  baris("GET /api/state (HTTP)", state, encDinding, "one encode (wall)", "ratio <= 2");
+  std::printf("  (answer %.1f MB)\n", besar / 1e6);
+  svr.stop();
+  t.join();
+
+  double hs = ukur(n, [&] { (void)hashSandi("0123456789abcdef", "rahasia1"); });
+  std::printf("%-28s %9.2f ms   (50001 SHA-256 rounds, slows guessing)\n", "hashSandi", hs);
   fs::remove_all(dir);
   return 0;
 }

@@ -58,7 +58,9 @@ struct Handler {
 using RouteTable = std::map<std::string, Handler>;
 
 // Writes a JSON answer: content type, Cache-Control no-store, the value and a line feed.
-void tulisJSON(httplib::Response& w, int status, const Json& v);
+void tulisJSON(httplib::Response& w, int status, Json v);
+// Sets body as the answer without copying it (large bodies are streamed from the buffer pool).
+void kirimBody(httplib::Response& w, std::string&& body, const char* tipe);
 void tulisError(httplib::Response& w, int status, const std::string& msg);
 
 // Largest accepted POST body, in bytes (40 MiB).

@@ -1,18 +1,31 @@
 #include <iostream>
 
 #include "server/app.h"
+#include "server/buffer.h"
 #include "server/sesi.h"
 
 namespace lorvika {
 
-void tulisJSON(httplib::Response& w, int status, const Json& v) {
+void tulisJSON(httplib::Response& w, int status, Json v) {
   w.status = status;
   w.set_header("Cache-Control", "no-store");
-  std::string body;
-  body.reserve(v.raw.size() + 1);
-  tulis(body, v);
+  std::string body = std::move(v.raw);
+  if (body.empty()) body = "null";
   body.push_back('\n');
-  w.set_content(std::move(body), "application/json; charset=utf-8");
+  kirimBody(w, std::move(body), "application/json; charset=utf-8");
+}
+
+void kirimBody(httplib::Response& w, std::string&& body, const char* tipe) {
+  if (body.size() < (1 << 16)) {
+    w.set_content(std::move(body), tipe);
+    return;
+  }
+  // Large answers are streamed from a pooled buffer instead of being copied into the response.
+  auto buf = bufferBersama(std::move(body));
+  w.set_content_provider(buf->size(), tipe,
+                         [buf](size_t offset, size_t length, httplib::DataSink& sink) {
+                           return sink.write(buf->data() + offset, length);
+                         });
 }
 
 void tulisError(httplib::Response& w, int status, const std::string& msg) {
@@ -95,7 +108,7 @@ void dispatch(App& app, const httplib::Request& req, httplib::Response& res,
     }
   }
   if (hasil.val.raw.empty()) hasil.val = Json{"{\"ok\":true}"};
-  tulisJSON(res, 200, hasil.val);
+  tulisJSON(res, 200, std::move(hasil.val));
 }
 
 }  // namespace lorvika

@@ -75,7 +75,13 @@ void layaniStatis(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   res.status = 200;
-  res.set_content(std::string(it->second.isi), it->second.tipe);
+  // Streamed straight from the embedded bytes: no copy per request, and no compression of the
+  // spreadsheet library on every page load.
+  std::string_view isi = it->second.isi;
+  res.set_content_provider(isi.size(), it->second.tipe,
+                           [isi](size_t offset, size_t length, httplib::DataSink& sink) {
+                             return sink.write(isi.data() + offset, length);
+                           });
 }
 
 // Routes by path; the longest matching pattern wins.

@@ -5,6 +5,7 @@
 
 #include "billing/hitung.h"
 #include "billing/periode.h"
+#include "server/buffer.h"
 #include "server/gambar.h"
 #include "store/clock.h"
 
@@ -95,7 +96,7 @@ Hasil apiState(Ctx& c) {
   Obj user{{"id", json(c.u->id)}, {"nama", json(c.u->nama)}, {"role", json(c.u->role)}};
 
   static thread_local size_t terakhir = 1 << 16;
-  std::string out;
+  std::string out = pinjamBuffer();
   out.reserve(terakhir + terakhir / 8);
   Objek o(out);
   o("adaFoto", adaFile(s, kFileFoto))

@@ -1,0 +1,42 @@
+#include "server/buffer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace lorvika {
+
+namespace {
+
+constexpr size_t kBufferMin = 1 << 20;  // smaller buffers are cheap to allocate anew
+constexpr size_t kBufferMaks = 4;       // enough for a few browsers loading the state at once
+
+std::mutex gMu;
+std::vector<std::string> gBebas;
+
+}  // namespace
+
+std::string pinjamBuffer() {
+  std::lock_guard<std::mutex> lk(gMu);
+  if (gBebas.empty()) return {};
+  std::string b = std::move(gBebas.back());
+  gBebas.pop_back();
+  b.clear();
+  return b;
+}
+
+void kembalikanBuffer(std::string&& buf) {
+  if (buf.capacity() < kBufferMin) return;
+  std::lock_guard<std::mutex> lk(gMu);
+  if (gBebas.size() >= kBufferMaks) return;
+  gBebas.push_back(std::move(buf));
+}
+
+std::shared_ptr<std::string> bufferBersama(std::string&& body) {
+  return std::shared_ptr<std::string>(new std::string(std::move(body)), [](std::string* p) {
+    kembalikanBuffer(std::move(*p));
+    delete p;
+  });
+}
+
+}  // namespace lorvika
