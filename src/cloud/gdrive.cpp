@@ -70,14 +70,8 @@ void gDrive::muat() {
 
 Err gDrive::postFormMentah(const std::string& url, const std::map<std::string, std::string>& f,
                            std::string& body, long& status) {
-  std::string isi = formEnc(f);
-  MintaHTTP m;
-  m.method = "POST";
-  m.url = url;
-  m.header = {"Content-Type: application/x-www-form-urlencoded"};
-  m.body = &isi;
   JawabHTTP j;
-  if (auto e = kirimHTTP(m, j)) return e;
+  if (auto e = kirimForm(url, f, j)) return e;
   body = std::move(j.body);
   status = j.status;
   return std::nullopt;

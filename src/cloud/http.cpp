@@ -72,6 +72,16 @@ std::string escQuery(std::string_view s) {
 
 }  // namespace
 
+Err kirimForm(const std::string& url, const std::map<std::string, std::string>& f, JawabHTTP& j) {
+  std::string isi = formEnc(f);
+  MintaHTTP m;
+  m.method = "POST";
+  m.url = url;
+  m.header = {"Content-Type: application/x-www-form-urlencoded"};
+  m.body = &isi;
+  return kirimHTTP(m, j);
+}
+
 std::string formEnc(const std::map<std::string, std::string>& f) {
   std::string out;
   for (const auto& [k, v] : f) {

@@ -35,6 +35,9 @@ struct JawabHTTP {
 // off), with "tidak bisa terhubung ke Google (cek internet): <cause>". Any status is an answer.
 Err kirimHTTP(const MintaHTTP& m, JawabHTTP& j);
 
+// A POST of a form (formEnc) to url.
+Err kirimForm(const std::string& url, const std::map<std::string, std::string>& f, JawabHTTP& j);
+
 // application/x-www-form-urlencoded with the keys in ascending order: unreserved characters
 // stay, a space becomes "+", every other byte becomes %XX.
 std::string formEnc(const std::map<std::string, std::string>& f);

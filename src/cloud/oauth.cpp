@@ -42,14 +42,8 @@ std::string emailAkun(const std::string& accessToken) {
 
 // Revokes a grant; the result does not matter to anybody.
 void cabut(const std::string& url, const std::string& token) {
-  std::string isi = formEnc({{"token", token}});
-  MintaHTTP m;
-  m.method = "POST";
-  m.url = url;
-  m.header = {"Content-Type: application/x-www-form-urlencoded"};
-  m.body = &isi;
   JawabHTTP j;
-  (void)kirimHTTP(m, j);
+  (void)kirimForm(url, {{"token", token}}, j);
 }
 
 }  // namespace

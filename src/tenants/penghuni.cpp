@@ -12,6 +12,18 @@ namespace lorvika {
 
 namespace {
 
+// The personal details, which check-in and edit take from the form alike.
+void isiDataDiri(Penghuni& p, const inPenghuni& q, const std::string& nama) {
+  p.nama = nama;
+  p.nik = q.nik;
+  p.jk = q.jk;
+  p.wa = q.wa;
+  p.asal = q.asal;
+  p.pekerjaan = q.pekerjaan;
+  p.daruratNama = q.daruratNama;
+  p.daruratWa = q.daruratWa;
+}
+
 int64_t siklusSah(int64_t s) { return (s == 1 || s == 3 || s == 6 || s == 12) ? s : 1; }
 
 // A rate (with the tenant's fees, times the cycle) whose rent bill could not be represented is
@@ -30,14 +42,7 @@ Err ubahPenghuni(Ctx& c, const inPenghuni& q, const std::string& nama, int64_t s
   Penghuni& p = *it;
   // Room, check-in date, deposit, status, history and check-out change only through their own
   // operations (move, check-out), which keep bills and deposit consistent with them.
-  p.nama = nama;
-  p.nik = q.nik;
-  p.jk = q.jk;
-  p.wa = q.wa;
-  p.asal = q.asal;
-  p.pekerjaan = q.pekerjaan;
-  p.daruratNama = q.daruratNama;
-  p.daruratWa = q.daruratWa;
+  isiDataDiri(p, q, nama);
   p.catatan = q.catatan;
   p.siklus = siklus;
   p.tarif = q.tarif;
@@ -73,14 +78,7 @@ Err checkIn(Ctx& c, const inPenghuni& q, const std::string& nama, int64_t siklus
   if (!uraiTgl(q.masuk, t)) return gagal("Tanggal masuk tidak valid");
 
   Penghuni p;
-  p.nama = nama;
-  p.nik = q.nik;
-  p.jk = q.jk;
-  p.wa = q.wa;
-  p.asal = q.asal;
-  p.pekerjaan = q.pekerjaan;
-  p.daruratNama = q.daruratNama;
-  p.daruratWa = q.daruratWa;
+  isiDataDiri(p, q, nama);
   p.kamarId = kamar.id;
   p.masuk = q.masuk;
   p.siklus = siklus;
