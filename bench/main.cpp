@@ -143,11 +143,16 @@ int main(int argc, char** argv) {
   size_t besar = 0;
   // The first read issues the rent bills that came due since the generated years; not timed.
   if (auto r = cli.Get("/api/state", {{"Cookie", cookie}}); !r || r->status != 200) std::abort();
+  // The client consumes the answer as it arrives, as a browser's parser does, so the figure is
+  // the server's cost and the transfer, not the test client's buffering.
   double state = ukur(
       n, [&] {
-        auto r = cli.Get("/api/state", {{"Cookie", cookie}});
+        besar = 0;
+        auto r = cli.Get("/api/state", {{"Cookie", cookie}}, [&](const char*, size_t len) {
+          besar += len;
+          return true;
+        });
         if (!r || r->status != 200) std::abort();
-        besar = r->body.size();
       },
       true);
   double encDinding = ukur(n, [&] { encodeData(*s->D, out); }, true);
