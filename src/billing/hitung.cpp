@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 
 #include "billing/tanggal.h"
@@ -34,6 +35,55 @@ struct Dibayar {
   int64_t denda = 0;
 };
 
+// Sums paid per bill id in one open-addressing table that the thread keeps between calls: a
+// node per bill (std::unordered_map) costs an allocation each and scatters the sums over memory,
+// which made this pass several times slower on a large document.
+class SumPerTagihan {
+ public:
+  void mulai(size_t n) {
+    geser_ = 64 - 6;
+    while ((size_t(1) << (64 - geser_)) < n + n / 2) --geser_;
+    slot_.assign(size_t(1) << (64 - geser_), Slot{});
+    isi_ = 0;
+  }
+  Dibayar& operator[](int64_t id) {
+    if (4 * (isi_ + 1) > 3 * slot_.size()) besarkan();
+    Slot& s = slot_[posisi(id)];
+    if (!s.ada) {
+      s = Slot{id, {}, true};
+      ++isi_;
+    }
+    return s.b;
+  }
+  Dibayar ambil(int64_t id) const {
+    const Slot& s = slot_[posisi(id)];
+    return s.ada ? s.b : Dibayar{};
+  }
+
+ private:
+  struct Slot {
+    int64_t id = 0;
+    Dibayar b;
+    bool ada = false;
+  };
+  // The slot holding id, or the free slot where it belongs (Fibonacci hashing, linear probing).
+  size_t posisi(int64_t id) const {
+    const size_t mask = slot_.size() - 1;
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> geser_);
+    while (slot_[i].ada && slot_[i].id != id) i = (i + 1) & mask;
+    return i;
+  }
+  void besarkan() {
+    std::vector<Slot> lama = std::move(slot_);
+    mulai(lama.size());
+    for (const Slot& s : lama)
+      if (s.ada) (*this)[s.id] = s.b;
+  }
+  std::vector<Slot> slot_;
+  size_t isi_ = 0;
+  int geser_ = 58;
+};
+
 }  // namespace
 
 int64_t hitungDenda(const Settings& st, const Tagihan& t, std::string_view tgl) {
@@ -53,9 +103,9 @@ int64_t hitungDenda(const Settings& st, const Tagihan& t, std::string_view tgl) 
 
 void hitung(Store& s) {
   Data& d = *s.D;
-  std::unordered_map<int64_t, Dibayar> bayar;
-  bayar.reserve(d.tagihan.size());
-  for (const Payment& p : d.payments) {
+  static thread_local SumPerTagihan bayar;
+  bayar.mulai(d.tagihan.size());
+  for (const Payment& p : std::as_const(d.payments)) {
     if (p.batal) continue;
     for (const PayItem& it : p.items) {
       Dibayar& b = bayar[it.tagihanId];
@@ -64,25 +114,33 @@ void hitung(Store& s) {
     }
   }
   const std::string hariIni = today();
-  for (Tagihan& t : d.tagihan) {
-    auto it = bayar.find(t.id);
-    const Dibayar b = it == bayar.end() ? Dibayar{} : it->second;
-    t.dibayar = b.pokok;
-    t.dendaDibayar = b.denda;
-    if (t.batal) {
-      t.denda = 0;
-      t.sisa = 0;
-      t.status = "batal";
-      continue;
+  // Values are written only where they changed: a list still shared with another copy of the
+  // document (a POST's undo copy, an answer being sent) is then copied only when something did.
+  const Daftar<Tagihan>& tagihan = d.tagihan;
+  for (size_t i = 0; i < tagihan.size(); ++i) {
+    const Tagihan& t = tagihan[i];
+    const Dibayar b = bayar.ambil(t.id);
+    int64_t denda = 0, sisa = 0;
+    const char* status = "batal";
+    if (!t.batal) {
+      const int64_t pokok = kurang(t.total, b.pokok);
+      // Once the principal is settled only a frozen fee stays owed.
+      denda = pokok > 0 || t.dendaTetap ? hitungDenda(d.settings, t, hariIni) : 0;
+      sisa = tambah(std::max<int64_t>(pokok, 0), std::max<int64_t>(kurang(denda, b.denda), 0));
+      if (sisa == 0) status = "lunas";
+      else if (!t.jatuhTempo.empty() && t.jatuhTempo < hariIni) status = "telat";
+      else if (b.pokok <= 0) status = "belum";
+      else status = "sebagian";
     }
-    const int64_t pokok = kurang(t.total, t.dibayar);
-    // Once the principal is settled only a frozen fee stays owed.
-    t.denda = pokok > 0 || t.dendaTetap ? hitungDenda(d.settings, t, hariIni) : 0;
-    t.sisa = tambah(std::max<int64_t>(pokok, 0), std::max<int64_t>(kurang(t.denda, t.dendaDibayar), 0));
-    if (t.sisa == 0) t.status = "lunas";
-    else if (!t.jatuhTempo.empty() && t.jatuhTempo < hariIni) t.status = "telat";
-    else if (t.dibayar <= 0) t.status = "belum";
-    else t.status = "sebagian";
+    if (t.dibayar == b.pokok && t.dendaDibayar == b.denda && t.denda == denda && t.sisa == sisa &&
+        t.status == status)
+      continue;
+    Tagihan& u = d.tagihan[i];
+    u.dibayar = b.pokok;
+    u.dendaDibayar = b.denda;
+    u.denda = denda;
+    u.sisa = sisa;
+    u.status = status;
   }
 }
 
@@ -98,10 +156,11 @@ int64_t dipakai(const Penghuni& p) {
 }  // namespace
 
 int64_t depositDipegang(const Store& s, int64_t penghuniId) {
+  const Data& d = *s.D;
   int64_t n = 0;
-  for (const Tagihan& t : s.D->tagihan)
+  for (const Tagihan& t : d.tagihan)
     if (t.penghuniId == penghuniId && t.jenis == "deposit" && !t.batal) n = tambah(n, t.dibayar);
-  for (const Penghuni& p : s.D->penghuni)
+  for (const Penghuni& p : d.penghuni)
     if (p.id == penghuniId) {
       n = kurang(n, dipakai(p));
       break;
@@ -110,15 +169,16 @@ int64_t depositDipegang(const Store& s, int64_t penghuniId) {
 }
 
 std::unordered_map<int64_t, int64_t> depositSemua(const Store& s) {
+  const Data& d = *s.D;
   std::unordered_map<int64_t, int64_t> n;
-  n.reserve(s.D->penghuni.size());
-  for (const Penghuni& p : s.D->penghuni) n.emplace(p.id, 0);
-  for (const Tagihan& t : s.D->tagihan) {
+  n.reserve(d.penghuni.size());
+  for (const Penghuni& p : d.penghuni) n.emplace(p.id, 0);
+  for (const Tagihan& t : d.tagihan) {
     if (t.jenis != "deposit" || t.batal) continue;
     auto it = n.find(t.penghuniId);
     if (it != n.end()) it->second = tambah(it->second, t.dibayar);
   }
-  for (const Penghuni& p : s.D->penghuni) n[p.id] = kurang(n[p.id], dipakai(p));
+  for (const Penghuni& p : d.penghuni) n[p.id] = kurang(n[p.id], dipakai(p));
   for (auto& [id, v] : n) v = std::max<int64_t>(v, 0);
   return n;
 }

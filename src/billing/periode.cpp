@@ -113,11 +113,17 @@ bool terbitkanSewa(Store& s) {
   const int64_t terbitH = std::clamp<int64_t>(s.D->settings.terbitH, 0, kTerbitHMaks);
   const int64_t batas = hariCivil(hariIni) + terbitH;
   bool ada = false;
-  for (Penghuni& p : s.D->penghuni) {
-    Tgl m;
-    if (p.status != "aktif" || p.tagihMulai.empty() || !uraiTgl(p.masuk, m)) continue;
-    if (p.siklus < 1) p.siklus = 1;
-    if (p.siklus > kSiklusBatas) continue;
+  // Read through a const view: the list is made this copy's own (see store/daftar.h) only for a
+  // tenant who actually gets a bill.
+  const Daftar<Penghuni>& semua = s.D->penghuni;
+  for (size_t i = 0; i < semua.size(); ++i) {
+    Tgl m, awal;
+    if (semua[i].status != "aktif" || semua[i].tagihMulai.empty() || !uraiTgl(semua[i].masuk, m))
+      continue;
+    if (semua[i].siklus < 1) s.D->penghuni[i].siklus = 1;
+    if (semua[i].siklus > kSiklusBatas) continue;
+    if (!uraiTgl(semua[i].tagihMulai, awal) || hariCivil(awal) > batas) continue;
+    Penghuni& p = s.D->penghuni[i];
     for (int n = 0; n < kTagihanPerPass; ++n) {
       Tgl mulai;
       if (!uraiTgl(p.tagihMulai, mulai) || hariCivil(mulai) > batas) break;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/codec.h"
 #include "store/err.h"
@@ -19,10 +20,17 @@ namespace lorvika {
 
 struct App;
 
+// Writes a JSON answer into w; see `Hasil::aliran`.
+using Aliran = std::function<void(Penulis& w)>;
+
 // The result of a handler: an error, or a JSON value (empty: the dispatcher answers {"ok":true}).
 struct Hasil {
   Err err;
   Json val;
+  // Set instead of val for a large answer: parts written one after the other, encoded at the
+  // same time on threads of their own once the store lock is released, from what the handler
+  // captured (a copy of the document costs little, see store/daftar.h).
+  std::vector<Aliran> bagian;
   Hasil() = default;
   Hasil(Json v) : val(std::move(v)) {}
   Hasil(ApiErr e) : err(std::move(e)) {}
@@ -62,6 +70,8 @@ void tulisJSON(httplib::Response& w, int status, Json v);
 // Sets body as the answer without copying it (large bodies are streamed from the buffer pool).
 void kirimBody(httplib::Response& w, std::string&& body, const char* tipe);
 void tulisError(httplib::Response& w, int status, const std::string& msg);
+// Encodes the parts of a JSON answer side by side and sends them (status 200) as one.
+void tulisBagian(httplib::Response& w, std::vector<Aliran> bagian);
 
 // Largest accepted POST body, in bytes (40 MiB).
 constexpr size_t kBodyMaks = 41943040;

@@ -19,8 +19,11 @@ std::vector<std::string> gBebas;
 std::string pinjamBuffer() {
   std::lock_guard<std::mutex> lk(gMu);
   if (gBebas.empty()) return {};
-  std::string b = std::move(gBebas.back());
-  gBebas.pop_back();
+  // The largest: buffers of different uses then each settle at a size that fits them all.
+  auto it = std::max_element(gBebas.begin(), gBebas.end(),
+                             [](const std::string& a, const std::string& b) { return a.capacity() < b.capacity(); });
+  std::string b = std::move(*it);
+  gBebas.erase(it);
   b.clear();
   return b;
 }

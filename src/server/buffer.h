@@ -8,7 +8,7 @@
 
 namespace lorvika {
 
-// An empty string, with the capacity of a previously returned buffer when one is free.
+// An empty string, with the capacity of the largest previously returned buffer when one is free.
 std::string pinjamBuffer();
 // Hands a buffer back for reuse (small ones are simply freed).
 void kembalikanBuffer(std::string&& buf);

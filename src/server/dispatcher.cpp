@@ -1,3 +1,4 @@
+#include <future>
 #include <iostream>
 
 #include "server/app.h"
@@ -25,6 +26,37 @@ void kirimBody(httplib::Response& w, std::string&& body, const char* tipe) {
   w.set_content_provider(buf->size(), tipe,
                          [buf](size_t offset, size_t length, httplib::DataSink& sink) {
                            return sink.write(buf->data() + offset, length);
+                         });
+}
+
+void tulisBagian(httplib::Response& w, std::vector<Aliran> bagian) {
+  std::vector<std::string> buf(bagian.size());
+  auto kerjakan = [&](size_t i) {
+    buf[i] = pinjamBuffer();
+    Penulis p(buf[i]);
+    bagian[i](p);
+  };
+  std::vector<std::future<void>> lain;
+  for (size_t i = 1; i < bagian.size(); ++i)
+    lain.push_back(std::async(std::launch::async, kerjakan, i));
+  kerjakan(0);
+  for (auto& f : lain) f.get();
+  buf.back().push_back('\n');
+
+  auto potong = std::make_shared<std::vector<std::shared_ptr<std::string>>>();
+  size_t total = 0;
+  for (auto& b : buf) {
+    total += b.size();
+    potong->push_back(bufferBersama(std::move(b)));
+  }
+  w.status = 200;
+  w.set_header("Cache-Control", "no-store");
+  w.set_content_provider(total, "application/json; charset=utf-8",
+                         [potong](size_t offset, size_t, httplib::DataSink& sink) {
+                           size_t i = 0;
+                           while (offset >= (*potong)[i]->size()) offset -= (*potong)[i++]->size();
+                           const std::string& b = *(*potong)[i];
+                           return sink.write(b.data() + offset, b.size() - offset);
                          });
 }
 
@@ -70,7 +102,7 @@ void dispatch(App& app, const httplib::Request& req, httplib::Response& res,
   }
   const Handler& h = it->second;
   Store& s = *app.s;
-  std::lock_guard<std::mutex> lk(s.mu);
+  std::unique_lock<std::mutex> lk(s.mu);
   Ctx c{app, s, req, res, userDari(*s.D, req), {}};
   const bool post = req.method == "POST";
   if (!h.tanpaLogin && !c.u) {
@@ -106,6 +138,11 @@ void dispatch(App& app, const httplib::Request& req, httplib::Response& res,
       tulisError(res, 500, "Gagal menyimpan data: " + e->msg);
       return;
     }
+  }
+  if (!hasil.bagian.empty()) {
+    lk.unlock();  // the parts read only what the handler captured
+    tulisBagian(res, std::move(hasil.bagian));
+    return;
   }
   if (hasil.val.raw.empty()) hasil.val = Json{"{\"ok\":true}"};
   tulisJSON(res, 200, std::move(hasil.val));

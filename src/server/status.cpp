@@ -5,7 +5,6 @@
 
 #include "billing/hitung.h"
 #include "billing/periode.h"
-#include "server/buffer.h"
 #include "server/gambar.h"
 #include "store/clock.h"
 
@@ -35,27 +34,27 @@ struct UserState {
   }
 };
 
-// Writes one JSON object straight into out, key by key, so the large lists of the state are
-// encoded once into the answer instead of into separate texts first. Keys must come in byte
-// order, as every map answer is written.
+// Writes one JSON object straight into the answer, key by key, so the large lists of the state
+// are encoded once instead of into separate texts first. Keys must come in byte order, as every
+// map answer is written. `lanjutan`: the object was opened by an earlier part of the answer.
 class Objek {
  public:
-  explicit Objek(std::string& out) : out_(out) {}
+  explicit Objek(Penulis& w, bool lanjutan = false) : w_(w), pertama_(!lanjutan) {}
   template <class T>
   Objek& operator()(std::string_view k, const T& v) {
     assert(pertama_ || akhir_ < k);
-    out_.push_back(pertama_ ? '{' : ',');
+    w_.tambah(pertama_ ? '{' : ',');
     pertama_ = false;
     akhir_ = k;
-    tulisTeks(out_, k);
-    out_.push_back(':');
-    tulis(out_, v);
+    tulisTeks(w_, k);
+    w_.tambah(':');
+    tulis(w_, v);
     return *this;
   }
-  void tutup() { out_.append(pertama_ ? "{}" : "}"); }
+  void tutup() { w_.tambah(pertama_ ? "{}" : "}"); }
 
  private:
-  std::string& out_;
+  Penulis& w_;
   std::string_view akhir_;
   bool pertama_ = true;
 };
@@ -95,35 +94,55 @@ Hasil apiState(Ctx& c) {
   for (const auto& j : kJenisNotif) jenis.push_back({j[0], j[1], j[2]});
   Obj user{{"id", json(c.u->id)}, {"nama", json(c.u->nama)}, {"role", json(c.u->role)}};
 
-  static thread_local size_t terakhir = 1 << 16;
-  std::string out = pinjamBuffer();
-  out.reserve(terakhir + terakhir / 8);
-  Objek o(out);
-  o("adaFoto", adaFile(s, kFileFoto))
-      ("adaLogo", adaFile(s, kFileLogo))
-      ("audit", d.audit)
-      ("biaya", d.biaya)
-      ("booking", d.booking)
-      ("deposit", deposit)
-      ("hariIni", today())
-      ("ingat", d.ingat)
-      ("jenisNotif", jenis)
-      ("kamar", d.kamar)
-      ("kas", d.kas)
-      ("keluhan", d.keluhan)
-      ("meter", d.meter)
-      ("payments", d.payments)
-      ("penghuni", d.penghuni)
-      ("settings", d.settings)
-      ("tagihan", d.tagihan)
-      ("tipe", d.tipe)
-      ("user", user)
-      ("users", users)
-      ("v", s.v)
-      ("versi", std::string_view(kVersi))
-      .tutup();
-  terakhir = out.size();
-  return Json{std::move(out)};
+  // The lists are encoded after the lock is released, from this copy of the document: its lists
+  // stay as they are now while later requests change their own. The bills, the largest list, are
+  // encoded beside everything else.
+  struct Jawab {
+    Data d;
+    bool adaFoto, adaLogo;
+    std::string hariIni;
+    int64_t v;
+    std::vector<UserState> users;
+    std::map<std::string, int64_t> deposit;
+    std::vector<std::vector<std::string>> jenis;
+    Obj user;
+  };
+  auto j = std::make_shared<const Jawab>(Jawab{d, adaFile(s, kFileFoto), adaFile(s, kFileLogo),
+                                              today(), s.v, std::move(users), std::move(deposit),
+                                              std::move(jenis), std::move(user)});
+  Hasil h;
+  h.bagian.push_back([j](Penulis& w) {
+    const Data& d = j->d;
+    Objek o(w);
+    o("adaFoto", j->adaFoto)
+        ("adaLogo", j->adaLogo)
+        ("audit", d.audit)
+        ("biaya", d.biaya)
+        ("booking", d.booking)
+        ("deposit", j->deposit)
+        ("hariIni", j->hariIni)
+        ("ingat", d.ingat)
+        ("jenisNotif", j->jenis)
+        ("kamar", d.kamar)
+        ("kas", d.kas)
+        ("keluhan", d.keluhan)
+        ("meter", d.meter)
+        ("payments", d.payments)
+        ("penghuni", d.penghuni)
+        ("settings", d.settings);
+  });
+  h.bagian.push_back([j](Penulis& w) {
+    const Data& d = j->d;
+    Objek o(w, true);
+    o("tagihan", d.tagihan)
+        ("tipe", d.tipe)
+        ("user", j->user)
+        ("users", j->users)
+        ("v", j->v)
+        ("versi", std::string_view(kVersi))
+        .tutup();
+  });
+  return h;
 }
 
 }  // namespace lorvika

@@ -1,5 +1,6 @@
 #include "store/codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -18,16 +19,19 @@ constexpr std::array<uint8_t, 256> kKelas = [] {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void escapeAscii(std::string& out, unsigned char c) {
+// Writes the escape of an ASCII byte at o (at most 6 bytes); returns the end.
+char* escapeAscii(char* o, unsigned char c) {
+  *o++ = '\\';
   switch (c) {
-    case '"': out.append("\\\""); return;
-    case '\\': out.append("\\\\"); return;
-    case '\n': out.append("\\n"); return;
-    case '\r': out.append("\\r"); return;
-    case '\t': out.append("\\t"); return;
+    case '"': *o++ = '"'; return o;
+    case '\\': *o++ = '\\'; return o;
+    case '\n': *o++ = 'n'; return o;
+    case '\r': *o++ = 'r'; return o;
+    case '\t': *o++ = 't'; return o;
     default: {
-      char buf[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-      out.append(buf, 6);
+      const char u[5] = {'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+      std::memcpy(o, u, 5);
+      return o + 5;
     }
   }
 }
@@ -53,42 +57,74 @@ size_t utf8Len(const unsigned char* s, size_t n, size_t i, uint32_t& cp) {
 
 }  // namespace
 
-void tulisTeks(std::string& out, std::string_view sv) {
+void Penulis::tumbuh(size_t n) {
+  selesai_ = false;
+  const size_t dipakai = ditulis();
+  // Take all the capacity there is (a reused buffer already has the room of its last use),
+  // otherwise double.
+  size_t baru = std::max({dipakai + n, s_.capacity(), 2 * s_.size(), size_t(256)});
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  // The new bytes are written before anything reads them, so they need no zero fill.
+  s_.resize_and_overwrite(baru, [](char*, size_t k) { return k; });
+#else
+  s_.resize(baru);
+#endif
+  p = s_.data() + dipakai;
+  akhir_ = s_.data() + s_.size();
+}
+
+void Penulis::selesai() {
+  // Done already: the string may even have been moved away since.
+  if (selesai_) return;
+  selesai_ = true;
+  s_.resize(ditulis());
+  p = s_.data() + s_.size();
+  akhir_ = p;
+}
+
+void tulisTeks(Penulis& w, std::string_view sv) {
   const auto* s = reinterpret_cast<const unsigned char*>(sv.data());
   const size_t n = sv.size();
-  out.push_back('"');
-  size_t run = 0;  // start of the pending run of bytes copied unchanged
+  w.ruang(6 * n + 2);  // an escape is at most six bytes for one byte of input
+  char* o = w.p;
+  *o++ = '"';
   size_t i = 0;
   while (i < n) {
-    uint8_t k = kKelas[s[i]];
+    const unsigned char c = s[i];
+    const uint8_t k = kKelas[c];
     if (k == 0) {
+      *o++ = static_cast<char>(c);
       ++i;
       continue;
     }
     if (k == 2) {
       uint32_t cp = 0;
-      size_t len = utf8Len(s, n, i, cp);
-      if (len != 0 && cp != 0x2028 && cp != 0x2029) {
-        i += len;
-        continue;
-      }
-      out.append(sv.data() + run, i - run);
+      const size_t len = utf8Len(s, n, i, cp);
       if (len == 0) {
-        out.append("\xEF\xBF\xBD");  // U+FFFD for each invalid byte
+        std::memcpy(o, "\xEF\xBF\xBD", 3);  // U+FFFD for each invalid byte
+        o += 3;
         i += 1;
+      } else if (cp == 0x2028 || cp == 0x2029) {
+        std::memcpy(o, cp == 0x2028 ? "\\u2028" : "\\u2029", 6);
+        o += 6;
+        i += len;
       } else {
-        out.append(cp == 0x2028 ? "\\u2028" : "\\u2029");
+        std::memcpy(o, s + i, len);
+        o += len;
         i += len;
       }
-      run = i;
       continue;
     }
-    out.append(sv.data() + run, i - run);
-    escapeAscii(out, s[i]);
-    run = ++i;
+    o = escapeAscii(o, c);
+    ++i;
   }
-  out.append(sv.data() + run, n - run);
-  out.push_back('"');
+  *o++ = '"';
+  w.p = o;
+}
+
+void tulisTeks(std::string& out, std::string_view sv) {
+  Penulis w(out);
+  tulisTeks(w, sv);
 }
 
 std::string indent(std::string_view in) {

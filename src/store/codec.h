@@ -15,6 +15,7 @@
 #include <charconv>
 #include <utility>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "store/daftar.h"
 #include "store/err.h"
 
 namespace lorvika {
@@ -42,6 +44,8 @@ struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
 template <class T>
+struct IsVector<Daftar<T>> : std::true_type {};
+template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
@@ -50,11 +54,55 @@ struct IsMap : std::false_type {};
 template <class V>
 struct IsMap<std::map<std::string, V>> : std::true_type {};
 
-// Appends s as a JSON string literal (with quotes).
+// Where the encoder writes: a string that it grows ahead of need and fills through a raw pointer,
+// so a piece of output costs one room check instead of one per character. The string holds only
+// the written bytes again once the writer is done (`selesai`, or its destructor).
+class Penulis {
+  std::string& s_;  // first, so that p below can be set from it
+
+ public:
+  explicit Penulis(std::string& s) : s_(s), p(s.data() + s.size()), akhir_(p) {}
+  Penulis(const Penulis&) = delete;
+  Penulis& operator=(const Penulis&) = delete;
+  ~Penulis() { selesai(); }
+
+  char* p;  // the next byte to write; room was made with `ruang`
+
+  // Makes room for n more bytes.
+  void ruang(size_t n) {
+    if (static_cast<size_t>(akhir_ - p) < n) [[unlikely]]
+      tumbuh(n);
+  }
+  void tambah(char c) {
+    ruang(1);
+    *p++ = c;
+  }
+  void tambah(std::string_view t) {
+    ruang(t.size());
+    std::memcpy(p, t.data(), t.size());
+    p += t.size();
+  }
+  size_t ditulis() const { return static_cast<size_t>(p - s_.data()); }
+  // Ends the text: the string keeps exactly the written bytes.
+  void selesai();
+
+ private:
+  void tumbuh(size_t n);
+  char* akhir_;
+  bool selesai_ = false;
+};
+
+// Writes s as a JSON string literal (with quotes).
+void tulisTeks(Penulis& w, std::string_view s);
 void tulisTeks(std::string& out, std::string_view s);
 
 template <class T>
-void tulis(std::string& out, const T& v);
+void tulis(Penulis& w, const T& v);
+template <class T>
+void tulis(std::string& out, const T& v) {
+  Penulis w(out);
+  tulis(w, v);
+}
 
 namespace detail {
 
@@ -67,68 +115,89 @@ bool kosong(const T& v) {
   else return v.empty();
 }
 
-template <class R>
-void tulisRecord(std::string& out, const R& r) {
-  out.push_back('{');
-  bool first = true;
-  std::apply(
-      [&](const auto&... f) {
-        auto one = [&](const auto& fd) {
-          const auto& val = r.*(fd.ptr);
-          if (fd.omitEmpty && kosong(val)) return;
-          if (!first) out.push_back(',');
-          first = false;
-          out.push_back('"');
-          out.append(fd.key);
-          out.append("\":", 2);
-          tulis(out, val);
-        };
-        (one(f), ...);
-      },
-      R::fields());
-  out.push_back('}');
+// The text written before field I of record R: `,"key":` (the comma is skipped for the first).
+template <class R, size_t I>
+struct Kunci {
+  static constexpr auto f = std::get<I>(R::fields());
+  static constexpr size_t n = std::char_traits<char>::length(f.key) + 4;
+  static constexpr std::array<char, n> teks = [] {
+    std::array<char, n> a{};
+    a[0] = ',';
+    a[1] = '"';
+    for (size_t i = 0; i + 4 < n; ++i) a[i + 2] = f.key[i];
+    a[n - 2] = '"';
+    a[n - 1] = ':';
+    return a;
+  }();
+};
+
+template <class R, size_t I>
+void tulisField(Penulis& w, const R& r, bool& pertama) {
+  using K = Kunci<R, I>;
+  const auto& val = r.*(K::f.ptr);
+  if constexpr (K::f.omitEmpty) {
+    if (kosong(val)) return;
+  }
+  w.ruang(K::n);
+  // Whether this is the first key written is known while compiling unless a key before it may be
+  // left out.
+  constexpr bool kunciAwalTetap = !std::get<0>(R::fields()).omitEmpty;
+  bool awal;
+  if constexpr (kunciAwalTetap) awal = I == 0;
+  else awal = pertama;
+  pertama = false;
+  std::memcpy(w.p, K::teks.data() + awal, K::n - awal);
+  w.p += K::n - awal;
+  tulis(w, val);
+}
+
+template <class R, size_t... I>
+void tulisRecord(Penulis& w, const R& r, std::index_sequence<I...>) {
+  w.tambah('{');
+  bool pertama = true;
+  (tulisField<R, I>(w, r, pertama), ...);
+  w.tambah('}');
 }
 
 }  // namespace detail
 
 template <class T>
-void tulis(std::string& out, const T& v) {
+void tulis(Penulis& w, const T& v) {
   if constexpr (std::is_same_v<T, Json>) {
-    out.append(v.raw.empty() ? std::string_view("null") : std::string_view(v.raw));
+    w.tambah(v.raw.empty() ? std::string_view("null") : std::string_view(v.raw));
   } else if constexpr (std::is_same_v<T, bool>) {
-    out.append(v ? "true" : "false");
+    w.tambah(v ? std::string_view("true") : std::string_view("false"));
   } else if constexpr (std::is_integral_v<T>) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
-    out.append(buf, r.ptr);
+    w.ruang(24);
+    w.p = std::to_chars(w.p, w.p + 24, static_cast<int64_t>(v)).ptr;
   } else if constexpr (std::is_convertible_v<T, std::string_view>) {
-    tulisTeks(out, v);
+    tulisTeks(w, v);
   } else if constexpr (IsOptional<T>::value) {
-    if (!v) out.append("null");
-    else tulis(out, *v);
+    if (!v) w.tambah(std::string_view("null"));
+    else tulis(w, *v);
   } else if constexpr (IsVector<T>::value) {
-    out.push_back('[');
+    w.tambah('[');
     bool first = true;
     for (const auto& e : v) {
-      if (!first) out.push_back(',');
+      if (!first) w.tambah(',');
       first = false;
-      tulis(out, e);
+      tulis(w, e);
     }
-    out.push_back(']');
+    w.tambah(']');
   } else if constexpr (IsMap<T>::value) {
-    out.push_back('{');
+    w.tambah('{');
     bool first = true;
     for (const auto& [k, e] : v) {
-      if (!first) out.push_back(',');
+      if (!first) w.tambah(',');
       first = false;
-      tulisTeks(out, k);
-      out.push_back(':');
-      tulis(out, e);
+      tulisTeks(w, k);
+      w.tambah(':');
+      tulis(w, e);
     }
-    out.push_back('}');
+    w.tambah('}');
   } else {
     static_assert(Record<T>, "type has no JSON form");
-    detail::tulisRecord(out, v);
+    detail::tulisRecord(w, v, std::make_index_sequence<std::tuple_size_v<decltype(T::fields())>>{});
   }
 }
 

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "store/daftar.h"
+
 namespace lorvika {
 
 template <class R, class T>
@@ -371,24 +373,25 @@ struct DataMeta {
   }
 };
 
-// The whole document. Top-level lists are always written, as [] when empty, so a file that lacked
+// The whole document. Its lists are shared between copies until changed (store/daftar.h), so
+// copying the document is cheap. Top-level lists are always written, as [] when empty, so a file that lacked
 // one gains it at the next save.
 struct Data {
   Settings settings;
-  std::vector<Tipe> tipe;
-  std::vector<Kamar> kamar;
-  std::vector<Biaya> biaya;
-  std::vector<Penghuni> penghuni;
-  std::vector<Tagihan> tagihan;
-  std::vector<Payment> payments;
-  std::vector<User> users;
+  Daftar<Tipe> tipe;
+  Daftar<Kamar> kamar;
+  Daftar<Biaya> biaya;
+  Daftar<Penghuni> penghuni;
+  Daftar<Tagihan> tagihan;
+  Daftar<Payment> payments;
+  Daftar<User> users;
   std::map<std::string, int64_t> seq;
   int64_t nextId = 0;
-  std::vector<Audit> audit;
-  std::vector<Kas> kas;
-  std::vector<Meter> meter;
-  std::vector<Booking> booking;
-  std::vector<Keluhan> keluhan;
+  Daftar<Audit> audit;
+  Daftar<Kas> kas;
+  Daftar<Meter> meter;
+  Daftar<Booking> booking;
+  Daftar<Keluhan> keluhan;
   std::map<std::string, std::string> ingat;
   int64_t version = 0;
   DataMeta meta;

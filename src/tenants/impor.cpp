@@ -1,6 +1,7 @@
 #include "tenants/impor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/clock.h"
 #include "store/teks.h"
@@ -45,14 +46,14 @@ Hasil apiPenghuniDelete(Ctx& c) {
   if (auto e = c.bind(q)) return e;
   Data& d = *c.s.D;
   // A receipt, even a voided one, is money that passed through the books: its tenant stays.
-  for (const auto& p : d.payments)
+  for (const auto& p : std::as_const(d.payments))
     if (p.penghuniId == q.id)
       return gagal("Penghuni ini sudah punya kuitansi, tidak bisa dihapus. Lakukan check-out saja.");
   auto it = std::find_if(d.penghuni.begin(), d.penghuni.end(), [&](const Penghuni& p) { return p.id == q.id; });
   if (it == d.penghuni.end()) return gagal("Penghuni tidak ditemukan");
   std::string nama = it->nama;
   d.penghuni.erase(it);
-  std::erase_if(d.tagihan, [&](const Tagihan& t) { return t.penghuniId == q.id; });
+  std::erase_if(d.tagihan.ubah(), [&](const Tagihan& t) { return t.penghuniId == q.id; });
   c.s.audit(c.oleh(), "Menghapus penghuni " + nama);
   return {};
 }

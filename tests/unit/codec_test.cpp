@@ -150,3 +150,37 @@ TEST(Codec, Indents) {
   EXPECT_EQ(indent(R"({"a":[1,{"b":"x,:{"}],"c":{},"d":[]})"),
             "{\n \"a\": [\n  1,\n  {\n   \"b\": \"x,:{\"\n  }\n ],\n \"c\": {},\n \"d\": []\n}");
 }
+
+namespace {
+struct AwalKosong {  // a record whose first key may be left out
+  std::string a;
+  int64_t b = 0;
+  static constexpr auto fields() {
+    return std::tuple{fld("a", &AwalKosong::a, true), fld("b", &AwalKosong::b, true)};
+  }
+};
+}  // namespace
+
+TEST(Codec, CommasWhenLeadingKeysAreLeftOut) {
+  EXPECT_EQ(encode(AwalKosong{}), "{}");
+  EXPECT_EQ(encode(AwalKosong{"", 2}), R"({"b":2})");
+  EXPECT_EQ(encode(AwalKosong{"x", 2}), R"({"a":"x","b":2})");
+  EXPECT_EQ(encode(std::vector<AwalKosong>{{}, {"", 1}}), R"([{},{"b":1}])");
+}
+
+// The writer appends to what the buffer holds and grows it many times over for a long text full
+// of escapes; the result is exactly the piecewise expectation.
+TEST(Codec, LongTextsAppendToTheBuffer) {
+  std::string teks, harap = "awal:\"";
+  for (int i = 0; i < 50000; ++i) {
+    teks += "a<\x01\xE2\x80\xA8\xFF";
+    harap += "a\\u003c\\u0001\\u2028\xEF\xBF\xBD";
+  }
+  harap += "\"";
+  std::string out = "awal:";
+  tulis(out, teks);
+  EXPECT_EQ(out, harap);
+  out.append(",");
+  tulis(out, int64_t{-9223372036854775807 - 1});
+  EXPECT_EQ(out.substr(harap.size()), ",-9223372036854775808");
+}

@@ -39,7 +39,7 @@ struct Kost {
   }
 };
 
-using Daftar = std::vector<std::string>;
+using Teks = std::vector<std::string>;
 
 }  // namespace
 
@@ -81,7 +81,7 @@ TEST(Periode, WorkedExampleIssuesThreeBillsThenWaitsForTheIssueDay) {
   const int64_t pid = k.s.D->penghuni[0].id;
 
   ASSERT_TRUE(terbitkanSewa(k.s));
-  EXPECT_EQ(k.periode(), (Daftar{"2024-01-31..2024-02-28", "2024-02-29..2024-03-30",
+  EXPECT_EQ(k.periode(), (Teks{"2024-01-31..2024-02-28", "2024-02-29..2024-03-30",
                                  "2024-03-31..2024-04-29"}));
   EXPECT_EQ(k.s.D->penghuni[0].tagihMulai, "2024-04-30");
   const Tagihan& t = k.s.D->tagihan[1];
@@ -118,7 +118,7 @@ TEST(Periode, CyclesFollowTheCheckInDay) {
     const char* masuk;
     int64_t siklus;
     const char* hariIni;
-    Daftar harap;
+    Teks harap;
     const char* berikut;
   } kasus[] = {
       {"2023-01-31", 1, "2023-03-31",
@@ -152,7 +152,7 @@ TEST(Periode, IssueDayAndCatchUp) {
   EXPECT_FALSE(terbitkanSewa(k.s)) << "terbitH 0: not before the due date";
   jam.atur("2024-03-01 00:00:01");
   EXPECT_TRUE(terbitkanSewa(k.s));
-  EXPECT_EQ(k.periode(), Daftar{"2024-03-01..2024-03-31"});
+  EXPECT_EQ(k.periode(), Teks{"2024-03-01..2024-03-31"});
 
   // A negative stored terbitH counts as 0.
   k.s.D->settings.terbitH = -4;
@@ -166,7 +166,7 @@ TEST(Periode, IssueDayAndCatchUp) {
   ASSERT_EQ(k.s.D->tagihan.size(), 7u);
   std::vector<std::string> no;
   for (size_t i = 1; i < 7; ++i) no.push_back(k.s.D->tagihan[i].no + " " + k.s.D->tagihan[i].mulai);
-  EXPECT_EQ(no, (Daftar{"TG-2404-0001 2024-04-01", "TG-2405-0001 2024-05-01",
+  EXPECT_EQ(no, (Teks{"TG-2404-0001 2024-04-01", "TG-2405-0001 2024-05-01",
                         "TG-2406-0001 2024-06-01", "TG-2407-0001 2024-07-01",
                         "TG-2408-0001 2024-08-01", "TG-2409-0001 2024-09-01"}));
   EXPECT_EQ(k.s.D->penghuni[0].tagihMulai, "2024-10-01");
@@ -205,7 +205,7 @@ TEST(Periode, WhoIsBilled) {
   Penghuni& nol = k.tambah("2024-03-01", 0);
   EXPECT_TRUE(terbitkanSewa(k.s));
   EXPECT_EQ(nol.siklus, 1) << "a cycle of 0 is repaired in the document";
-  EXPECT_EQ(k.periode(), Daftar{"2024-03-01..2024-03-31"});
+  EXPECT_EQ(k.periode(), Teks{"2024-03-01..2024-03-31"});
 }
 
 TEST(Periode, StartBetweenAnchorsRunsToTheNextCycle) {
@@ -214,7 +214,7 @@ TEST(Periode, StartBetweenAnchorsRunsToTheNextCycle) {
   k.tambah("2024-01-10", 1).tagihMulai = "2024-03-20";
   k.tambah("2024-01-31", 3).tagihMulai = "2024-02-15";
   terbitkanSewa(k.s);
-  EXPECT_EQ(k.periode(), (Daftar{"2024-03-20..2024-05-09", "2024-02-15..2024-05-30"}));
+  EXPECT_EQ(k.periode(), (Teks{"2024-03-20..2024-05-09", "2024-02-15..2024-05-30"}));
   EXPECT_EQ(k.s.D->penghuni[0].tagihMulai, "2024-05-10");
   EXPECT_EQ(k.s.D->penghuni[1].tagihMulai, "2024-05-31");
 }
