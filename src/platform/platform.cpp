@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,38 +77,55 @@ std::string folderProgram() {
   return p.parent_path().string();
 }
 
-static Err tulisFd(const std::string& tmp, std::string_view bytes, int mode, bool sync) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return sysErr("open " + tmp);
+FileBaru::FileBaru(const std::string& path, bool awet, int mode)
+    : path_(path), tmp_(path + ".tmp"), awet_(awet) {
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd_ < 0) err_ = sysErr("open " + tmp_);
+}
+
+FileBaru::~FileBaru() {
+  tutup();
+  if (!selesai_) ::unlink(tmp_.c_str());
+}
+
+void FileBaru::tutup() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Err FileBaru::tambah(std::string_view bytes) {
+  if (err_) return err_;
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ApiErr e = sysErr("write " + tmp);
-      ::close(fd);
-      return e;
+      return err_ = sysErr("write " + tmp_);
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (sync && ::fsync(fd) != 0) {
-    ApiErr e = sysErr("fsync " + tmp);
-    ::close(fd);
-    return e;
-  }
-  if (::close(fd) != 0) return sysErr("close " + tmp);
+#ifdef __linux__
+  // Start putting this piece on the disk now; the final fsync then has little left to wait for.
+  if (awet_) ::sync_file_range(fd_, static_cast<off_t>(ditulis_), static_cast<off_t>(bytes.size()),
+                               SYNC_FILE_RANGE_WRITE);
+#endif
+  ditulis_ += bytes.size();
   return std::nullopt;
 }
 
-static Err ganti(const std::string& path, std::string_view bytes, int mode, bool sync) {
-  std::string tmp = path + ".tmp";
-  if (auto e = tulisFd(tmp, bytes, mode, sync)) return e;
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return sysErr("rename " + tmp);
-  if (sync) {
+Err FileBaru::selesai() {
+  if (err_) return err_;
+  if (awet_ && ::fsync(fd_) != 0) return err_ = sysErr("fsync " + tmp_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return err_ = sysErr("close " + tmp_);
+  if (::rename(tmp_.c_str(), path_.c_str()) != 0) return err_ = sysErr("rename " + tmp_);
+  selesai_ = true;
+  if (awet_) {
     // The rename itself is durable only once the folder entry is on disk.
-    std::string dir = fs::path(path).parent_path().string();
+    std::string dir = fs::path(path_).parent_path().string();
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -116,13 +134,6 @@ static Err ganti(const std::string& path, std::string_view bytes, int mode, bool
     }
   }
   return std::nullopt;
-}
-
-Err tulisAwet(const std::string& path, std::string_view bytes, int mode) {
-  return ganti(path, bytes, mode, true);
-}
-Err tulisFile(const std::string& path, std::string_view bytes, int mode) {
-  return ganti(path, bytes, mode, false);
 }
 
 void bukaBrowser(const std::string& url) {
@@ -150,27 +161,57 @@ std::string folderProgram() {
   GetModuleFileNameA(nullptr, buf, MAX_PATH);
   return fs::path(buf).parent_path().string();
 }
-static Err ganti(const std::string& path, std::string_view bytes, bool sync) {
-  std::string tmp = path + ".tmp";
-  HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return gagal("tidak bisa menulis " + tmp);
-  DWORD w = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &w, nullptr) && w == bytes.size();
-  if (ok && sync) ok = FlushFileBuffers(h);
-  CloseHandle(h);
-  if (!ok) return gagal("tidak bisa menulis " + tmp);
-  if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return gagal("tidak bisa mengganti " + path);
+FileBaru::FileBaru(const std::string& path, bool awet, int)
+    : path_(path), tmp_(path + ".tmp"), awet_(awet) {
+  HANDLE h = CreateFileA(tmp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) err_ = gagal("tidak bisa menulis " + tmp_);
+  else h_ = h;
+}
+FileBaru::~FileBaru() {
+  tutup();
+  if (!selesai_) DeleteFileA(tmp_.c_str());
+}
+void FileBaru::tutup() {
+  if (h_) CloseHandle(static_cast<HANDLE>(h_));
+  h_ = nullptr;
+}
+Err FileBaru::tambah(std::string_view bytes) {
+  if (err_) return err_;
+  while (!bytes.empty()) {
+    DWORD n = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30)), w = 0;
+    if (!WriteFile(static_cast<HANDLE>(h_), bytes.data(), n, &w, nullptr) || w == 0)
+      return err_ = gagal("tidak bisa menulis " + tmp_);
+    bytes.remove_prefix(w);
+  }
   return std::nullopt;
 }
-Err tulisAwet(const std::string& path, std::string_view bytes, int) { return ganti(path, bytes, true); }
-Err tulisFile(const std::string& path, std::string_view bytes, int) { return ganti(path, bytes, false); }
+Err FileBaru::selesai() {
+  if (err_) return err_;
+  if (awet_ && !FlushFileBuffers(static_cast<HANDLE>(h_))) return err_ = gagal("tidak bisa menulis " + tmp_);
+  tutup();
+  if (!MoveFileExA(tmp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return err_ = gagal("tidak bisa mengganti " + path_);
+  selesai_ = true;
+  return std::nullopt;
+}
 void bukaBrowser(const std::string& url) {
   std::string cmd = "url.dll,FileProtocolHandler " + url;
   ShellExecuteA(nullptr, "open", "rundll32", cmd.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 #endif
+
+static Err tulisSekali(const std::string& path, std::string_view bytes, bool awet, int mode) {
+  FileBaru f(path, awet, mode);
+  if (auto e = f.tambah(bytes)) return e;
+  return f.selesai();
+}
+Err tulisAwet(const std::string& path, std::string_view bytes, int mode) {
+  return tulisSekali(path, bytes, true, mode);
+}
+Err tulisFile(const std::string& path, std::string_view bytes, int mode) {
+  return tulisSekali(path, bytes, false, mode);
+}
 
 Err bacaFile(const std::string& path, std::string& out, bool* tidakAda) {
   if (tidakAda) *tidakAda = false;

@@ -73,11 +73,21 @@ void Penulis::tumbuh(size_t n) {
   akhir_ = s_.data() + s_.size();
 }
 
+void Penulis::tuangkan() {
+  if (ok_ && ditulis() > 0) ok_ = tuang_(std::string_view(s_.data(), ditulis()));
+  p = s_.data();
+}
+
 void Penulis::selesai() {
   // Done already: the string may even have been moved away since.
   if (selesai_) return;
   selesai_ = true;
-  s_.resize(ditulis());
+  if (tuang_) {
+    tuangkan();
+    s_.clear();
+  } else {
+    s_.resize(ditulis());
+  }
   p = s_.data() + s_.size();
   akhir_ = p;
 }

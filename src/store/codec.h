@@ -16,6 +16,7 @@
 #include <utility>
 #include <concepts>
 #include <cstring>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -57,11 +58,19 @@ struct IsMap<std::map<std::string, V>> : std::true_type {};
 // Where the encoder writes: a string that it grows ahead of need and fills through a raw pointer,
 // so a piece of output costs one room check instead of one per character. The string holds only
 // the written bytes again once the writer is done (`selesai`, or its destructor).
+//
+// With a `Tuang` the text is not kept but handed on in pieces of about `potong` bytes, cut between
+// the elements of lists, as it is written (to a file): the receiver's work then overlaps the
+// encoding, and the buffer stays the size of a piece.
 class Penulis {
   std::string& s_;  // first, so that p below can be set from it
 
  public:
+  using Tuang = std::function<bool(std::string_view)>;  // false: stop handing on
+
   explicit Penulis(std::string& s) : s_(s), p(s.data() + s.size()), akhir_(p) {}
+  Penulis(std::string& s, Tuang tuang, size_t potong)
+      : s_(s), p(s.data() + s.size()), akhir_(p), tuang_(std::move(tuang)), potong_(potong) {}
   Penulis(const Penulis&) = delete;
   Penulis& operator=(const Penulis&) = delete;
   ~Penulis() { selesai(); }
@@ -82,13 +91,24 @@ class Penulis {
     std::memcpy(p, t.data(), t.size());
     p += t.size();
   }
+  // A point where the text may be cut into a piece.
+  void titik() {
+    if (ditulis() >= potong_) [[unlikely]]
+      tuangkan();
+  }
   size_t ditulis() const { return static_cast<size_t>(p - s_.data()); }
-  // Ends the text: the string keeps exactly the written bytes.
+  // Ends the text: the string keeps exactly the written bytes, or the last piece is handed on.
   void selesai();
+  // False once the receiver refused a piece (the rest was then dropped).
+  bool berhasil() const { return ok_; }
 
  private:
   void tumbuh(size_t n);
+  void tuangkan();
   char* akhir_;
+  Tuang tuang_;
+  size_t potong_ = SIZE_MAX;
+  bool ok_ = true;
   bool selesai_ = false;
 };
 
@@ -182,6 +202,7 @@ void tulis(Penulis& w, const T& v) {
       if (!first) w.tambah(',');
       first = false;
       tulis(w, e);
+      w.titik();
     }
     w.tambah(']');
   } else if constexpr (IsMap<T>::value) {

@@ -124,12 +124,21 @@ Err Store::save() {
   ++m.rev;
   m.diubah = rfc3339Now();
   m.pc = namaPC();
-  encodeData(*D, buf);
-  if (auto e = platform::tulisAwet(path("data.json"), buf)) return e;
+  // The document goes to the file in pieces as it is encoded, so the disk is already writing
+  // while the rest is encoded.
+  constexpr size_t kPotong = 1 << 20;
+  platform::FileBaru f(path("data.json"), true);
+  Err gagalTulis;
+  {
+    Penulis w(buf, [&](std::string_view b) { return !(gagalTulis = f.tambah(b)); }, kPotong);
+    tulis(w, *D);
+  }
+  if (gagalTulis) return gagalTulis;
+  if (auto e = f.selesai()) return e;
   std::string hari = today();
   if (hari != lastDay) {
     lastDay = hari;
-    backupBytes(buf, "harian");
+    backup("harian");
   }
   return std::nullopt;
 }

@@ -22,8 +22,8 @@ struct Store {
   std::unique_ptr<Data> D;
   int64_t v = 0;        // change counter published to browsers
   std::string lastDay;  // day of the last daily copy
-  // The encoded document of the last save. Kept between saves so its pages stay mapped: a fresh
-  // buffer of tens of megabytes would page-fault on every save.
+  // The buffer a save encodes the document through, a piece at a time on its way to the file.
+  // Kept between saves so its pages stay mapped.
   std::string buf;
 
   void fix();

@@ -147,3 +147,34 @@ TEST(Store, NamaPC) {
   EXPECT_FALSE(namaPC().empty());
   unsetenv("LORVIKA_PC");
 }
+
+// A document of several pieces reaches the file whole, the daily copy matches it, and a save that
+// cannot put its file in place reports it and leaves no temporary file behind.
+TEST(Store, SaveWritesEveryPieceOrNothing) {
+  FolderUji f;
+  JamTetap jam("2024-03-01 09:00:00");
+  auto s = buka(f);
+  for (int64_t i = 1; i <= 20000; ++i) {
+    Tagihan t;
+    t.id = i;
+    t.no = "TG-2403-" + std::to_string(i);
+    t.items = {Item{"Sewa kamar <A1> & listrik", 800000}};
+    s->D->tagihan.push_back(std::move(t));
+  }
+  ASSERT_FALSE(s->save());
+  const std::string isi = bacaIsi(f / "data.json");
+  EXPECT_GT(isi.size(), 3u << 20);
+  EXPECT_EQ(isi, encodeData(*s->D));
+  auto b = backups(f);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(bacaIsi(f / ("backups/" + b[0])), isi);
+
+  FolderUji g;
+  auto t = buka(g);
+  fs::create_directories(g / "data.json/isi");  // rename over it must fail
+  auto e = t->save();
+  ASSERT_TRUE(e);
+  EXPECT_NE(e->msg.find("rename"), std::string::npos) << e->msg;
+  EXPECT_FALSE(fs::exists(g / "data.json.tmp"));
+  EXPECT_TRUE(fs::is_directory(g / "data.json/isi"));
+}
