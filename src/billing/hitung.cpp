@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <utility>
 #include <unordered_map>
 
@@ -35,9 +36,9 @@ struct Dibayar {
   int64_t denda = 0;
 };
 
-// Sums paid per bill id in one open-addressing table that the thread keeps between calls: a
-// node per bill (std::unordered_map) costs an allocation each and scatters the sums over memory,
-// which made this pass several times slower on a large document.
+// Sums paid per bill id in one open-addressing table kept between calls: a node per bill
+// (std::unordered_map) costs an allocation each and scatters the sums over memory, which made
+// this pass several times slower on a large document.
 class SumPerTagihan {
  public:
   void mulai(size_t n) {
@@ -103,7 +104,9 @@ int64_t hitungDenda(const Settings& st, const Tagihan& t, std::string_view tgl) 
 
 void hitung(Store& s) {
   Data& d = *s.D;
-  static thread_local SumPerTagihan bayar;
+  static std::mutex mu;  // callers normally hold the store lock already; this one keeps it safe
+  static SumPerTagihan bayar;
+  std::lock_guard<std::mutex> lk(mu);
   bayar.mulai(d.tagihan.size());
   for (const Payment& p : std::as_const(d.payments)) {
     if (p.batal) continue;

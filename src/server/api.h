@@ -20,7 +20,7 @@ namespace lorvika {
 
 struct App;
 
-// Writes a JSON answer into w; see `Hasil::aliran`.
+// Writes (a part of) a JSON answer into w; see `Hasil::bagian`.
 using Aliran = std::function<void(Penulis& w)>;
 
 // The result of a handler: an error, or a JSON value (empty: the dispatcher answers {"ok":true}).

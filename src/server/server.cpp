@@ -109,8 +109,8 @@ void pasangServer(httplib::Server& svr, App& app) {
   svr.set_keep_alive_timeout(5);
   svr.set_read_timeout(20, 0);
   svr.set_payload_max_length((std::numeric_limits<size_t>::max)());  // the dispatcher limits
-  // Streamed answers end in a small last chunk; held back for the client's delayed
-  // acknowledgement, it would add tens of milliseconds to every one.
+  // An answer goes out in several writes; a short last segment held back until the client's
+  // delayed acknowledgement arrives would add tens of milliseconds to it.
   svr.set_tcp_nodelay(true);
   // The library's default also sets SO_REUSEPORT, which would let a second copy of the program
   // share a busy port instead of moving on to the next one.
