@@ -21,12 +21,6 @@ struct ReqBatal {
   }
 };
 
-Booking* cariBooking(Data& d, int64_t id) {
-  for (auto& b : d.booking)
-    if (b.id == id) return &b;
-  return nullptr;
-}
-
 // "jadi" and "batal" are final.
 bool masihTerbuka(const Booking& b) { return b.status == "tanya" || b.status == "booking"; }
 
@@ -70,7 +64,7 @@ Hasil apiBooking(Ctx& c) {
     return json(d.booking.back());
   }
 
-  Booking* b = cariBooking(d, q.id);
+  Booking* b = cariId(d.booking, q.id);
   if (!b || !masihTerbuka(*b)) return gagal("Data booking tidak bisa diubah");
   b->nama = q.nama;
   b->wa = q.wa;
@@ -90,7 +84,7 @@ Hasil apiBooking(Ctx& c) {
 Hasil apiBookingStatus(Ctx& c) {
   ReqBatal q;
   if (auto e = c.bind(q)) return e;
-  Booking* b = cariBooking(*c.s.D, q.id);
+  Booking* b = cariId(c.s.D->booking, q.id);
   if (!b || !masihTerbuka(*b)) return gagal("Data booking tidak bisa diubah");
   // Only cancelling goes through here; the other transitions are an edit or a conversion.
   if (q.status != "batal") return gagal("Status tidak valid");
@@ -108,7 +102,7 @@ Hasil apiBookingStatus(Ctx& c) {
 Hasil apiBookingJadi(Ctx& c) {
   inPenghuni q;
   if (auto e = c.bind(q)) return e;
-  Booking* b = cariBooking(*c.s.D, q.bookingId);
+  Booking* b = cariId(c.s.D->booking, q.bookingId);
   if (!b || !masihTerbuka(*b)) return gagal("Data booking tidak ditemukan");
   const int64_t bookingId = b->id;
   q.id = 0;
@@ -117,7 +111,7 @@ Hasil apiBookingJadi(Ctx& c) {
   // A refusal here reaches the client unchanged; the dispatcher's rollback keeps the booking open.
   if (auto e = simpanPenghuni(c, q, &p)) return e;
 
-  b = cariBooking(*c.s.D, bookingId);
+  b = cariId(c.s.D->booking, bookingId);
   b->status = "jadi";
   b->penghuniId = p.id;
   const std::string no = b->no, nama = b->nama;

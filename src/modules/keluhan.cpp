@@ -28,18 +28,6 @@ struct ReqStatus {
   }
 };
 
-Kamar* cariKamar(Data& d, int64_t id) {
-  for (auto& k : d.kamar)
-    if (k.id == id) return &k;
-  return nullptr;
-}
-
-Keluhan* cariKeluhan(Data& d, int64_t id) {
-  for (auto& k : d.keluhan)
-    if (k.id == id) return &k;
-  return nullptr;
-}
-
 }  // namespace
 
 std::string kategoriPerbaikan(const Settings& st) {
@@ -55,7 +43,7 @@ Hasil apiKeluhan(Ctx& c) {
   if (auto e = c.bind(q)) return e;
   if (auto e = c.bind(tutup)) return e;
   Data& d = *c.s.D;
-  Kamar* kamar = cariKamar(d, q.kamarId);
+  Kamar* kamar = cariId(d.kamar, q.kamarId);
   if (!kamar) return gagal("Pilih kamar / lokasi");
   if (trim(q.ket).empty()) return gagal("Tulis keluhannya");
   if (q.prioritas != "penting" && q.prioritas != "darurat") q.prioritas = "biasa";
@@ -79,7 +67,7 @@ Hasil apiKeluhan(Ctx& c) {
     return json(d.keluhan.back());
   }
 
-  Keluhan* k = cariKeluhan(d, q.id);
+  Keluhan* k = cariId(d.keluhan, q.id);
   if (!k) return gagal("Keluhan tidak ditemukan");
   k->tgl = q.tgl;
   k->kamarId = q.kamarId;
@@ -95,7 +83,7 @@ Hasil apiKeluhanStatus(Ctx& c) {
   ReqStatus q;
   if (auto e = c.bind(q)) return e;
   Data& d = *c.s.D;
-  Keluhan* k = cariKeluhan(d, q.id);
+  Keluhan* k = cariId(d.keluhan, q.id);
   if (!k) return gagal("Keluhan tidak ditemukan");
   if (k->status == "selesai") return gagal("Keluhan ini sudah selesai");
   if (q.status != "proses" && q.status != "selesai") return gagal("Status tidak valid");
@@ -144,7 +132,7 @@ Hasil apiKeluhanStatus(Ctx& c) {
       }
     }
     if (q.bukaKamar)
-      if (Kamar* kamar = cariKamar(d, k->kamarId); kamar && kamar->status == "perbaikan")
+      if (Kamar* kamar = cariId(d.kamar, k->kamarId); kamar && kamar->status == "perbaikan")
         kamar->status = "siap";
   }
   c.s.audit(c.oleh(), strf("Keluhan %s: %s", k->no.c_str(), k->status.c_str()));

@@ -61,12 +61,6 @@ const Penghuni* penghuniAktif(const Data& d, int64_t kamarId) {
   return nullptr;
 }
 
-const Kamar* cariKamar(const Data& d, int64_t id) {
-  for (const auto& k : d.kamar)
-    if (k.id == id) return &k;
-  return nullptr;
-}
-
 // usage x tariff + fixed charge, false when it does not fit in 64 bits.
 bool hitungBiaya(int64_t pakai, int64_t tarif, int64_t beban, int64_t& out) {
   return kaliRp(pakai, tarif, out) && tambahRp(out, beban);
@@ -108,7 +102,7 @@ Hasil apiMeter(Ctx& c) {
   for (const auto& r : q.rows) {
     bool listrik = r.jenis == "listrik";
     if (!listrik && r.jenis != "air") continue;
-    const Kamar* k = cariKamar(d, r.kamarId);
+    const Kamar* k = cariId(std::as_const(d).kamar, r.kamarId);
     if (!k) continue;
     if (!dicatat.emplace(r.kamarId, r.jenis).second)
       return gagal(strf("Meteran %s kamar %s bulan ini sudah dicatat. Hapus dulu catatan lama "

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -95,5 +96,20 @@ class Daftar {
   }
   std::shared_ptr<V> p_;
 };
+
+// The element of a list with this id, or nullptr. Through a non-const list it may be changed (the
+// list becomes this copy's own); through a const one it is only read and nothing is copied.
+template <class T>
+T* cariId(Daftar<T>& daftar, int64_t id) {
+  for (T& x : daftar)
+    if (x.id == id) return &x;
+  return nullptr;
+}
+template <class T>
+const T* cariId(const Daftar<T>& daftar, int64_t id) {
+  for (const T& x : daftar)
+    if (x.id == id) return &x;
+  return nullptr;
+}
 
 }  // namespace lorvika
